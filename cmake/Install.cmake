@@ -1,0 +1,1 @@
+install(TARGETS qxapi EXPORT QXAPITargets FILE_SET HEADERS)
