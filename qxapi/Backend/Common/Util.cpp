@@ -159,7 +159,7 @@ int64_t Util::parseDecimal(const char* s) {
     s = skipWhiteSpace(s);
     const bool negative = *s == '-';
     char* rest = nullptr;
-    const int64_t whole = std::strtoll(s + negative, &rest, 10);
+    const int64_t whole = std::strtoll(negative || *s == '+' ? s + 1 : s, &rest, 10);
     const int64_t fraction = rest[0] == '.' && isDigit(rest[1]) ? atoin(rest + 1, DECIMAL_PLACES) : 0;
 
     int64_t value = 0;
