@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+
+#include "qxapi/Backend/Sorvik/MsgHead.h"
 
 namespace Sorvik {
 
 class MsgDescriptor;
-
-using MsgType_t = uint16_t;
 
 /// A family of message types. Everything that it hands out is its own, and lives as long as it does. Any
 /// thread may call it.

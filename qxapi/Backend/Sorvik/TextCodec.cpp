@@ -1,0 +1,7 @@
+#include "qxapi/Backend/Sorvik/TextCodec.h"
+
+namespace Sorvik {
+
+template class TextCodec<Quarrix::FastOStream>;
+
+}  // namespace Sorvik
