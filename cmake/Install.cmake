@@ -1,1 +1,1 @@
-install(TARGETS qxapi EXPORT QXAPITargets FILE_SET HEADERS)
+install(TARGETS qxapi EXPORT QXAPITargets FILE_SET HEADERS FILE_SET generated)
