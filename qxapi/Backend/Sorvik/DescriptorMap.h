@@ -17,7 +17,7 @@ template <class... Messages>
 class DescriptorMap<TypeList<Messages...>> {
 public:
     /// The identifiers, by INDEX.
-    static constexpr int IDS[] = {Messages::ID...};
+    static constexpr int IDS[sizeof...(Messages)] = {Messages::ID...};
 
     explicit DescriptorMap(MsgProtocol* protocol) {
         static_assert(((IDS[Messages::INDEX] == Messages::ID) && ...),
