@@ -1,3 +1,7 @@
+#include <memory>
+#include <random>
+#include <string>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/Allocations.h"
@@ -47,12 +51,15 @@ void CopyView_PooledMessage(benchmark::State& state) {
 }
 BENCHMARK(CopyView_PooledMessage);
 
-/// A log of about `mebibytes` of market views, all of it in memory.
+/// A log of about `mebibytes` of market views, all of it in memory. Their depth varies, as records of one
+/// size would let the processor guess where the next header is.
 std::unique_ptr<Sorvik::MsgLogFile> logOfViews(size_t mebibytes) {
-    const std::string record = Testing::logRecord(MktDataMessage::ID, 1, bodyOf(tenLineView()));
+    std::minstd_rand random;
     std::string chunk;
     while (chunk.size() < size_t{1} << 20) {
-        chunk += record;
+        QXAPI::MktDataMessage view = tenLineView();
+        view.mvd.mdEntryList.resize(1 + random() % 10);
+        chunk += Testing::logRecord(MktDataMessage::ID, 1, bodyOf(view));
     }
     const Testing::LogInMemory log;
     for (size_t i = 0; i < mebibytes; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "qxapi/Backend/LockFree/CacheLine.h"
 #include "qxapi/Backend/Sorvik/BufferAllocator.h"
 #include "qxapi/Backend/Sorvik/MsgProtocol.h"
 
@@ -123,7 +124,8 @@ private:
     static const T& message(const void* buffer) { return *static_cast<const T*>(buffer); }
 
     const char* _name;
-    alignas(64) MsgStats _stats;  // written by every thread, so kept off the line that they all read
+    // Written by every thread, so kept off the line that they all read.
+    alignas(Quarrix::CACHE_LINE_SIZE) MsgStats _stats;
 };
 
 }  // namespace Sorvik

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <iosfwd>
 
+#include "qxapi/Backend/Common/Assert.h"
+#include "qxapi/Backend/LockFree/CacheLine.h"
 #include "qxapi/Backend/Sorvik/MsgHead.h"
 #include "qxapi/Backend/Sorvik/MsgLogFile.h"
 
@@ -37,6 +39,7 @@ public:
     /// Does nothing at the end.
     MsgIterator& operator++() {
         if (!done()) {
+            prefetchAhead();
             standAt(_cur + _hdr.recordSize());
         }
         return *this;
@@ -98,6 +101,18 @@ private:
             _cur = position;
         } else {
             _cur = nullptr;
+        }
+    }
+
+    /// Each header's place is known only from the one before, so in a file larger than the caches every step
+    /// would wait for memory. Asking for a usual record's worth of bytes a page ahead hides most of that.
+    void prefetchAhead() const {
+        constexpr size_t DISTANCE = 4096;
+        constexpr size_t SPAN = 4 * Quarrix::CACHE_LINE_SIZE;
+        if (bytesFrom(_cur) >= DISTANCE + SPAN) {
+            for (size_t offset = 0; offset < SPAN; offset += Quarrix::CACHE_LINE_SIZE) {
+                __builtin_prefetch(_cur + DISTANCE + offset);
+            }
         }
     }
 
