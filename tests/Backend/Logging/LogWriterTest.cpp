@@ -58,6 +58,12 @@ protected:
         QX_LOG_ENTRY(QX_LOG_LOGGER->newEntry(LogLevel::LOGWARN, nullptr, LogEntry::ASYNC_COMMAND, nullptr));
     }
 
+    /// Waits until the debug page shows an empty queue and `count` processed entries.
+    static bool writerReaches(size_t count) {
+        const std::string cells = "<td>0</td>\n   <td>" + std::to_string(count) + "</td>";
+        return eventually([&] { return debugPage().find(cells) != std::string::npos; });
+    }
+
 private:
     void process(LogEntry* /*entry*/) override { _work(); }
 
@@ -145,7 +151,7 @@ TEST_F(LogWriterTest, TheDebugPageShowsTheNewest64Lines) {
         ring.insert(0, i == 0 ? "" : ".03:12:12,123456 [INFO ] a&lt;" + std::to_string(i) + "&gt;\n");
     }
     manager().flush();
-    EXPECT_TRUE(eventually([] { return debugPage().find("<td>130</td>") != std::string::npos; }));
+    EXPECT_TRUE(writerReaches(130));
     EXPECT_THAT(debugPage(), AllOf(StartsWith("<pre>\n" + ring + "</pre>\n"), HasSubstr("log queue size"),
                                    HasSubstr("nb processed")));
     EXPECT_THAT(takeSyslog(), IsEmpty());
@@ -169,7 +175,7 @@ TEST_F(LogWriterTest, QueueAlarmsRiseABandAtATimeAndClearAtTheirLowMarks) {
     manager().flushAndWait();
     released.set_value();
     // The order to stop would count as an entry.
-    ASSERT_TRUE(eventually([] { return debugPage().find("<td>10003</td>") != std::string::npos; }));
+    ASSERT_TRUE(writerReaches(LINES + 1));
     LoggingInit::finalize();
 
     std::vector<std::pair<size_t, std::string>> alarms;
