@@ -52,7 +52,7 @@ private:
     void process(LogEntry* /*entry*/) override { _reached = true; }
 
     Testing::MessagingScope _messaging;
-    TestSupport::TemporaryDirectory _directory;
+    Testing::TemporaryDirectory _directory;
     std::atomic<bool> _reached{false};
 };
 

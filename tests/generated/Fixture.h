@@ -9,6 +9,7 @@
 #include "qxapi/Backend/Sorvik/FastCodec.h"
 #include "qxapi/generated/QXProtocol/QXProtocol.h"
 #include "qxapi/generated/api/ProtoInit.h"
+#include "tests/support/Flatten.h"
 
 namespace Testing {
 
@@ -60,18 +61,6 @@ std::string textOf(const T& object) {
     std::ostringstream text;
     text << object;
     return text.str();
-}
-
-/// The pretty layout turned into the plain one, provided that no string holds blanks that matter.
-inline std::string flatten(const std::string& pretty) {
-    std::istringstream words(pretty);
-    std::string plain;
-    for (std::string word; words >> word;) {
-        const bool joined =
-            plain.empty() || plain.back() == '(' || plain.back() == '[' || word[0] == ')' || word[0] == ']';
-        plain += joined ? word : ' ' + word;
-    }
-    return plain;
 }
 
 }  // namespace Testing

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace TestSupport {
+namespace Testing {
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : _name(name) {
     if (const char* previous = std::getenv(name)) {
@@ -21,4 +21,4 @@ void ScopedEnvironment::assign(const char* value) const {
     ::tzset();
 }
 
-}  // namespace TestSupport
+}  // namespace Testing

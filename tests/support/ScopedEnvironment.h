@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace TestSupport {
+namespace Testing {
 
 /// Sets an environment variable, or removes it if `value` is null, until the destructor puts it back.
 /// A change of TZ takes effect at once.
@@ -22,4 +22,4 @@ private:
     std::optional<std::string> _previous;
 };
 
-}  // namespace TestSupport
+}  // namespace Testing

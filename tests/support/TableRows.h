@@ -6,7 +6,7 @@
 
 #include "qxapi/Backend/Common/TableFormatter.h"
 
-namespace TestSupport {
+namespace Testing {
 
 using TableRow = std::vector<std::string>;
 
@@ -30,4 +30,4 @@ std::vector<TableRow> tableRows(Fill fill) {
     return rows;
 }
 
-}  // namespace TestSupport
+}  // namespace Testing

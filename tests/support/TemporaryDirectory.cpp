@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace TestSupport {
+namespace Testing {
 
 namespace fs = std::filesystem;
 
@@ -52,4 +52,4 @@ std::string TemporaryDirectory::write(const std::string& name, std::string_view 
     return path(name);
 }
 
-}  // namespace TestSupport
+}  // namespace Testing

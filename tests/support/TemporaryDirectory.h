@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace TestSupport {
+namespace Testing {
 
 /// A fresh, empty directory that the destructor removes with everything in it. Failures throw.
 class TemporaryDirectory {
@@ -33,4 +33,4 @@ private:
     std::string _path;
 };
 
-}  // namespace TestSupport
+}  // namespace Testing

@@ -8,7 +8,7 @@ namespace Quarrix {
 namespace {
 
 using testing::ElementsAre;
-using TestSupport::tableRows;
+using Testing::tableRows;
 
 class CallSiteTrackerTest : public testing::Test {
     void TearDown() override { CallSiteTracker::finalize(); }

@@ -13,7 +13,7 @@ namespace Quarrix {
 namespace {
 
 TEST(CommonInit, MovesAHostThatHasUsedLocalTimeToUtc) {
-    const TestSupport::ScopedEnvironment zone("TZ", "Asia/Tokyo");
+    const Testing::ScopedEnvironment zone("TZ", "Asia/Tokyo");
     ASSERT_EQ(TimeUtil::toString(0), "1970-01-01 09:00:00.000000");
     CommonInit::initialize();
     EXPECT_EQ(TimeUtil::toString(0), "1970-01-01 00:00:00.000000");

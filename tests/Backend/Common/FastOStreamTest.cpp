@@ -57,7 +57,7 @@ TEST(FastOStream, WritesDoublesAsPrintfDoes) {
 }
 
 TEST(FastOStream, CutsEveryAppendAtItsEnd) {
-    const TestSupport::ScopedEnvironment zone("TZ", "UTC");
+    const Testing::ScopedEnvironment zone("TZ", "UTC");
     const std::pair<FastOStream& (*)(FastOStream&), std::string> appends[] = {
         {[](FastOStream & os) -> auto& {return os << 'a' << "bcd" << 'e';
 }

@@ -16,7 +16,7 @@ std::string lastError(MappedFile& file) {
 
 class MappedFileTest : public testing::Test {
 protected:
-    TestSupport::TemporaryDirectory directory;
+    Testing::TemporaryDirectory directory;
 };
 
 TEST_F(MappedFileTest, CreatesAMissingOrEmptyFile) {

@@ -17,7 +17,7 @@ TEST(PathUtils, ClimbsToParents) {
 }
 
 TEST(PathUtils, ResolvesWhatExistsAndMakesTheRestAbsolute) {
-    const TestSupport::TemporaryDirectory directory;
+    const Testing::TemporaryDirectory directory;
     const std::string target = directory.write("target", "");
     boost::filesystem::create_symlink("target", directory.path("link"));
 

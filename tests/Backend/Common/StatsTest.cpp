@@ -33,8 +33,7 @@ protected:
 
     static TimerStatsAcc& timer(const char* name) { return StatsMgr::instance()->getTimer(name); }
     static auto timings() {
-        return TestSupport::tableRows(
-            [](TableFormatter& table) { StatsMgr::instance()->dumpTimings(table); });
+        return Testing::tableRows([](TableFormatter& table) { StatsMgr::instance()->dumpTimings(table); });
     }
 
     std::ostringstream reports;

@@ -17,7 +17,7 @@ namespace Quarrix {
 namespace {
 
 using testing::ElementsAre;
-using TestSupport::tableRows;
+using Testing::tableRows;
 
 class ThreadRegistryTest : public testing::Test {
     void TearDown() override {
@@ -63,7 +63,7 @@ TEST_F(ThreadRegistryTest, OnlyATaskCreatesARecordAheadOfItsThread) {
 }
 
 TEST_F(ThreadRegistryTest, ShowsProcessorTimeInMicrosecondsWithItsWholeSeconds) {
-    const TestSupport::ScopedEnvironment zone("TZ", "UTC");
+    const Testing::ScopedEnvironment zone("TZ", "UTC");
     const auto used = [] { return TimeUtil::readClock(CLOCK_THREAD_CPUTIME_ID) / TimeUtil::ONE_USEC; };
     ThreadRegistry::registerThread("worker");
     for (rusage usage{}; usage.ru_utime.tv_sec == 0 && usage.ru_stime.tv_sec == 0;) {
@@ -72,7 +72,7 @@ TEST_F(ThreadRegistryTest, ShowsProcessorTimeInMicrosecondsWithItsWholeSeconds) 
     TimeUtil::overrideSystemTime = 1'700'000'000 * TimeUtil::ONE_SEC;
     ThreadRegistry::updateThreadStats("worker");
 
-    const TestSupport::TableRow row = tableRows(ThreadRegistry::dumpDebug).at(1);
+    const Testing::TableRow row = tableRows(ThreadRegistry::dumpDebug).at(1);
     EXPECT_EQ(row[4], "2023-11-14.22:13:20");
     EXPECT_THAT(std::stol(row[5]) + std::stol(row[6]),
                 testing::AllOf(testing::Ge(1'000'000), testing::Le(used())));

@@ -22,7 +22,7 @@ class TimeUtilTest : public testing::Test {
         TimeUtil::dateOffsetDbg_ns = 0;
     }
 
-    TestSupport::ScopedEnvironment _zone{"TZ", "UTC"};
+    Testing::ScopedEnvironment _zone{"TZ", "UTC"};
 };
 
 std::string format(bool date, bool fraction, char timeSeparator, size_t room = 64) {
@@ -49,7 +49,7 @@ TEST_F(TimeUtilTest, TheOverrideStopsTheClockAndTheOffsetShiftsIt) {
 }
 
 TEST_F(TimeUtilTest, FindsTheStartOfDayAndWeekInUtc) {
-    const TestSupport::ScopedEnvironment zone("TZ", "Asia/Tokyo");
+    const Testing::ScopedEnvironment zone("TZ", "Asia/Tokyo");
     TimeUtil::dateOffsetDbg_ns = 7;
     for (const Timestamp_t weeksLater : {0, 2000}) {
         const Timestamp_t shift = weeksLater * 7 * TimeUtil::ONE_DAY;
@@ -76,7 +76,7 @@ TEST_F(TimeUtilTest, CountsDownToTheLogoutInNewYork) {
     EXPECT_EQ(TimeUtil::getTimeTillLogout(true, 0, 0, -1), -1);
     EXPECT_EQ(TimeUtil::toString(SECOND), "2023-11-14 22:13:20.000000");
 
-    const TestSupport::ScopedEnvironment noZone("TZ", nullptr);
+    const Testing::ScopedEnvironment noZone("TZ", nullptr);
     TimeUtil::dateOffsetDbg_ns = TimeUtil::ONE_MIN;
     EXPECT_EQ(TimeUtil::getTimeTillLogout(false, 18, 14, 20), TimeUtil::ONE_HOUR);
     EXPECT_EQ(std::getenv("TZ"), nullptr);
@@ -117,7 +117,7 @@ TEST_F(TimeUtilTest, WritesEveryForm) {
     os << ' ' << timeval{1'700'000'000, 42};
     EXPECT_EQ(os.str(), "20231114-22:13:20.123 20231114 2023-11-14.22:13:20,000042");
 
-    const TestSupport::ScopedEnvironment zone("TZ", "Asia/Tokyo");
+    const Testing::ScopedEnvironment zone("TZ", "Asia/Tokyo");
     EXPECT_EQ(TimeUtil::toString(MOMENT), "2023-11-15 07:13:20.123456");
 }
 
@@ -129,7 +129,7 @@ TEST_F(TimeUtilTest, KeepsToTheBuffer) {
 }
 
 TEST_F(TimeUtilTest, ParsesTheDatabaseForm) {
-    const TestSupport::ScopedEnvironment zone("TZ", "Asia/Tokyo");
+    const Testing::ScopedEnvironment zone("TZ", "Asia/Tokyo");
     const std::pair<const char*, Timestamp_t> cases[] = {
         {"2023-11-1", 0},
         {"2023-11-14", TUESDAY},

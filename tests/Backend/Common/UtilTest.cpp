@@ -133,7 +133,7 @@ TEST(Util, TakesTextsApart) {
 }
 
 TEST(Util, ReadsRegularFilesOnly) {
-    const TestSupport::TemporaryDirectory directory;
+    const Testing::TemporaryDirectory directory;
     size_t size = 0;
     const std::unique_ptr<const char[]> bytes(
         Util::readFile(directory.write("f", {"a\0b", 3}).c_str(), size));
@@ -156,9 +156,9 @@ TEST(Util, DemanglesTheBacktrace) {
 }
 
 TEST(Util, KnowsADeveloperByAnEmptyVariableToo) {
-    const TestSupport::ScopedEnvironment unset("THIRD_PARTY_JAVA", nullptr);
+    const Testing::ScopedEnvironment unset("THIRD_PARTY_JAVA", nullptr);
     EXPECT_FALSE(Util::isDeveloper());
-    const TestSupport::ScopedEnvironment empty("THIRD_PARTY_JAVA", "");
+    const Testing::ScopedEnvironment empty("THIRD_PARTY_JAVA", "");
     EXPECT_TRUE(Util::isDeveloper());
 }
 

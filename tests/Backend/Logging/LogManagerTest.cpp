@@ -165,7 +165,7 @@ TEST(LastErrorsTest, GivesUpForGoodWhenMemoryRunsOut) {
 TEST_F(LogManagerTest, WithEveryOutputOffTheLoggersAreDisabled) {
     configure();
     _settings.text = _settings.binary = _settings.syslog = false;
-    const TestSupport::ScopedEnvironment noTimeZone("TZ", nullptr);
+    const Testing::ScopedEnvironment noTimeZone("TZ", nullptr);
     CaptureStderr();
     testing::internal::CaptureStdout();
     configure();

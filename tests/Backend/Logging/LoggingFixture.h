@@ -58,9 +58,9 @@ protected:
     /// `syncSize`.
     void expectComplete(const std::string& name, size_t syncSize = 0) const;
 
-    TestSupport::ScopedEnvironment _timeZone{"TZ", "UTC"};
+    Testing::ScopedEnvironment _timeZone{"TZ", "UTC"};
     MessagingScope _messaging;
-    TestSupport::TemporaryDirectory _directory;
+    Testing::TemporaryDirectory _directory;
     EventCounter _events;
 };
 
