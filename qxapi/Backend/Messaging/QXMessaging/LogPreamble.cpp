@@ -5,30 +5,12 @@
 #include <string_view>
 
 #include "qxapi/Backend/Common/Util.h"
+#include "qxapi/Backend/Messaging/QXMessaging/BuildDescription.h"
 #include "qxapi/Backend/Sorvik/MsgIterator.h"
-#include "qxapi/Backend/Version/QXVersion.h"
 #include "qxapi/generated/QXProtocol/QXProtocol.h"
 
 namespace Quarrix {
 namespace {
-
-void describeBuild(VersionMessage& version) {
-    version.program = "Kestrine";
-    version.version_major = static_cast<int8_t>(Version::VERSION_MAJOR);
-    version.version_minor = static_cast<int8_t>(Version::VERSION_MINOR);
-    version.version_micro = static_cast<int8_t>(Version::VERSION_MICRO);
-    version.revision = Version::REVISION;
-    version.commitdate = Version::COMMITDATE;
-    version.build = Version::BUILD;
-    version.arch = Version::ARCH;
-    version.host = Version::HOST;
-    version.date = Version::DATE;
-    version.compiler = Version::COMPILER;
-    version.defines = Version::DEFINES;
-    version.builduser = Version::USER;
-    version.distribution = Version::DISTRIBUTION;
-    version.platform = Version::VERBOSE_PLATFORM;
-}
 
 void assignProcessId(bufstl::bufstring& text) {
     char digits[16];
@@ -49,12 +31,9 @@ bool isSignature(std::string_view text) {
 ShpMessage getVersionMessage(int syncSize) {
     ShpMessage message = Message::CREATE_MESSAGE(VersionMessage);
     auto& version = *static_cast<VersionMessage*>(message->getPayload());
-    describeBuild(version);
-    version.protosig = __protocol->getSignatureAPI();
+    describeBuild(version, "Kestrine");
     version.syncSize = syncSize;
-    version.extra1 = __protocol->getSignature();
     assignProcessId(version.extra2);
-    version.extra3 = "cpp";
     return message;
 }
 
