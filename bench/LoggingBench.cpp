@@ -82,6 +82,14 @@ void logBursts(benchmark::State& state, Service& service, int burst) {
     state.counters["median_ns"] = nanoseconds[nanoseconds.size() / 2];
 }
 
+/// The floor for a line: its time stamp.
+void Log_ClockFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TimeUtil::now());
+    }
+}
+BENCHMARK(Log_ClockFloor);
+
 void Log_Disabled(benchmark::State& state) {
     const Service service;
     LogManager::instance()->setLogLevel(LogLevel::LOGINFO);
@@ -92,11 +100,12 @@ void Log_Disabled(benchmark::State& state) {
 }
 BENCHMARK(Log_Disabled);
 
+/// The longer burst fills a batch, and so includes a hand-over that wakes the writer.
 void Log_MainThread(benchmark::State& state) {
     Service service;
     logBursts(state, service, static_cast<int>(state.range(0)));
 }
-BENCHMARK(Log_MainThread)->ArgName("burst")->Arg(100)->UseManualTime()->Iterations(2000);
+BENCHMARK(Log_MainThread)->ArgName("burst")->Arg(100)->Arg(200)->UseManualTime()->Iterations(2000);
 
 /// A line on its own also pays for waking the writer.
 void Log_OtherThread(benchmark::State& state) {

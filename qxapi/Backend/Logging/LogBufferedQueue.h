@@ -43,6 +43,8 @@ public:
     /// Takes every occurrence of `entry` out of the FIFO.
     void withdraw(const LogEntry* entry);
 
+    bool isMainThread(pthread_t thread) const { return ::pthread_equal(thread, _mainThreadID) != 0; }
+
     /// Of the FIFO: the batch does not count.
     int size() const;
     bool empty() const { return size() == 0; }
@@ -56,7 +58,7 @@ public:
     LogEntry* waitPop();
 
 private:
-    bool onMainThread() const { return ::pthread_equal(::pthread_self(), _mainThreadID) != 0; }
+    bool onMainThread() const { return isMainThread(::pthread_self()); }
     bool tryBatch(LogEntry* entry);
 
     /// Runs `append` under the lock, and wakes the consumer if that ended an empty FIFO.

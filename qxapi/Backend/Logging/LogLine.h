@@ -26,7 +26,7 @@ public:
         if (isTrouble(level)) {
             gNumErrorsLogged.fetch_add(1, std::memory_order_relaxed);
         }
-        return level < LogLevel::LOGDEBUG && LogFilter::anyPasses(level);
+        return level < LogLevel::LOGDEBUG && QX_UNLIKELY(LogFilter::anyPasses(level));
     }
 
     /// `logger` is null while it is not bound. A null `consoleTag` stands for the level's own.

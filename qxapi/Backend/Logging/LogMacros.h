@@ -57,7 +57,7 @@ struct AutoLogRegister {
 #define QX_LOG_LINE(level, consoleTag, ...)                                                               \
     do {                                                                                                  \
         const ::Quarrix::LogLevel::Type qxLogLevel = (level);                                             \
-        if (QX_UNLIKELY(::Quarrix::LogLine::announce(qxLogLevel))) {                                      \
+        if (::Quarrix::LogLine::announce(qxLogLevel)) {                                                   \
             ::Quarrix::LogLine qxLogLine(QX_LOG_BOUND_LOGGER, qxLogLevel, consoleTag, __FILE__, __LINE__, \
                                          __func__);                                                       \
             if (qxLogLine) {                                                                              \

@@ -20,6 +20,7 @@
 #include "qxapi/Backend/Logging/LastErrors.h"
 #include "qxapi/Backend/Logging/LogBufferedQueue.h"
 #include "qxapi/Backend/Logging/Logger.h"
+#include "qxapi/Backend/Logging/SpareEntries.h"
 
 namespace boost {
 class thread;
@@ -69,6 +70,18 @@ public:
     void registerHandler(LogEventHandler& handler);
     void setAffinity(const cpu_set_t& set) { _cpumask = set; }
 
+    /// An entry of the calling thread, with neither a text nor a message.
+    /// @throws std::bad_alloc
+    LogEntry* allocateEntry() {
+        const pthread_t self = ::pthread_self();
+        LogEntry* entry = _logq.isMainThread(self) ? _spareEntries.take() : nullptr;
+        if (entry == nullptr) {
+            entry = new LogEntry;
+        }
+        entry->threadid = self;
+        return entry;
+    }
+
     /// Takes `entry` over for the writer.
     void schedule(LogEntry* entry) noexcept;
 
@@ -113,6 +126,7 @@ private:
     void checkThresholds();
 
     LogBufferedQueue _logq;
+    SpareEntries _spareEntries;
 
     // Lock order: LateInit's table, then _mutex, then any one of the innermost locks.
     std::mutex _mutex;  // guards the four members below

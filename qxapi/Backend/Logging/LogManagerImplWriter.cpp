@@ -1,5 +1,6 @@
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <boost/thread/thread_only.hpp>
 
@@ -53,8 +54,11 @@ void LogManagerImpl::serve(LogEntry* entry) {
     } else if (entry == &ENTRY_ROLL) {
         rollLogs(true);
     } else if (entry != &ENTRY_STOP) {
-        const std::unique_ptr<LogEntry> owner(entry);
+        std::unique_ptr<LogEntry> owner(entry);
         svcImpl(entry);
+        if (_logq.isMainThread(entry->threadid)) {
+            _spareEntries.put(std::move(owner));
+        }
     }
     checkThresholds();
 }

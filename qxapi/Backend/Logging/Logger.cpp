@@ -45,9 +45,8 @@ void Logger::log(LogEntry* entry) noexcept {
 LogEntry* Logger::newEntry(LogLevel::Type level, const char* filename, int lineno,
                            const char* function) noexcept {
     try {
-        auto* entry = new LogEntry;
+        LogEntry* entry = _logManager->allocateEntry();
         entry->timestamp = TimeUtil::now();
-        entry->threadid = ::pthread_self();
         entry->level = level;
         entry->lineno = lineno;
         entry->logger = _name.c_str();

@@ -130,6 +130,19 @@ TEST_F(LogManagerTest, AMessageIsSharedOrTakenOver) {
     EXPECT_EQ(kept->getcount(), 1);
 }
 
+TEST_F(LogManagerTest, AUsedEntryLetsGoOfItsMessageAndItsText) {
+    configure();
+    const ShpMessage msg = Message::CREATE_MESSAGE(PadMessage);
+    for (int i = 0; i < 300; ++i) {
+        QX_LOG_MESSAGE("used", msg);
+    }
+    manager().flush();
+    ASSERT_TRUE(eventually([&] { return msg->getcount() == 1; }));
+    QX_LOG_LOGGER->log(LogLevel::LOGINFO, "f", 1, "g", "fresh");
+    LoggingInit::finalize();
+    EXPECT_EQ(textBodies().back(), "fresh");
+}
+
 TEST_F(LogManagerTest, WithoutMemoryTheLineIsDroppedAndTheHandlersAreTold) {
     struct : LogEventHandler {
         void onLogEvent(int /*event*/) override { QX_LOG_ERROR("no memory for this either"); }
