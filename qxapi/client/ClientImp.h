@@ -171,6 +171,7 @@ private:
     void rejectInput();
     void callHandler(ShpQXMessage msg);
     void deliverDeferred();
+    size_t countDeferred();
     ShpQXMessage takeDeferred();
     void discardDeferred();
     void notifySelector() const { _wakePipe.wake(); }
@@ -275,8 +276,7 @@ private:
 
     // Lock order: _recvlock, then any one of the others. The handler is called with _recvlock alone.
 
-    mutable boost::recursive_mutex
-        _recvlock;  // held for the whole of a run or a connect; guards the members below
+    mutable boost::recursive_mutex _recvlock;  // held throughout a run or a connect; guards the members below
     Quarrix::Buffer _inbuffer{BUFFER_SIZE};
     bool _inputRejected = false;  // frames can no longer be told apart on this connection
     std::vector<std::pair<MsgType_t, ShpQXMessage>> _reusableMessages;
@@ -292,8 +292,7 @@ private:
     alignas(64) boost::mutex _sendlock;  // guards the members below
     Connection _connection;  // changed only with _recvlock held too, so the loop reads it without this lock
     Quarrix::Buffer _outbuffer{BUFFER_SIZE};
-    size_t _restOfFrame =
-        0;  // how many bytes at the front of _outbuffer complete a frame that is partly written
+    size_t _restOfFrame = 0;  // how many bytes at the front of _outbuffer complete a partly written frame
     BatchDefID_t _batchDefID = 0;  // the last one handed out
     uint64_t _logins = 0;
     IdAllocator _orderIDs{-1, ORDER_COUNTER_BITS};
@@ -301,12 +300,10 @@ private:
     std::map<FeedMarketID, SubscribeMessage> _stickySubscriptionsMap;  // `sticky` false: to be sent again
 
     alignas(64) mutable boost::mutex _runlock;  // guards the member below
-    QXHandler* _handler =
-        nullptr;  // changed only with _recvlock held too, so the loop reads it without this lock
+    QXHandler* _handler = nullptr;  // changed only with _recvlock held too, so the loop needs no more
 
-    boost::mutex _deferredlock;  // guards the two members below
+    boost::mutex _deferredlock;  // guards the member below
     std::deque<ShpQXMessage> _deferred;
-    size_t _deferredDue = 0;  // how many of them the current pass still has to deliver
 
     mutable boost::mutex _sequencelock;  // guards the member below
     std::map<FeedID_t, SequenceID_t> _feedSeqIDMap;

@@ -89,7 +89,6 @@ Result ClientImp::connect(boolean checkRunning) {
     if (result != APIResult::OK) {
         return result;
     }
-    _exitStatus = APIResult::OK;
     if (_handler == nullptr) {
         discardDeferred();
     }
@@ -116,6 +115,7 @@ Result ClientImp::connectOne(const QXServer& server, boolean reconnecting) {
     if (_debugMessages) {
         QX_LOG_INFO("connectOne(" << server.host << ", " << server.port << ")");
     }
+    _exitStatus = APIResult::OK;
     clearErrorStop();
     clearFeeds();
     clearBuffers();

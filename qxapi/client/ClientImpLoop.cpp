@@ -214,31 +214,25 @@ void ClientImp::callHandler(ShpQXMessage msg) {
         const std::lock_guard lock(_deferredlock);
         _deferred.push_back(std::move(msg));
         _hasDeferred = true;
-        if (_dispatchThreadID.load() == std::this_thread::get_id()) {
-            _deferredDue = _deferred.size();
-        }
     }
     notifySelector();
 }
 
-/// Delivers what is queued, and what the callbacks add. What other threads add meanwhile waits for the next
-/// pass, so that they cannot keep the loop from the connection.
+/// Delivers what is queued now. What is added meanwhile waits for the next pass: a handler that tries every
+/// rejected request again would otherwise keep the loop from the connection, and from a stop().
 void ClientImp::deliverDeferred() {
-    {
-        const std::lock_guard lock(_deferredlock);
-        _deferredDue = _deferred.size();
+    for (size_t due = countDeferred(); due > 0; --due) {
+        handleLocalRejection(takeDeferred());
     }
-    while (const ShpQXMessage message = takeDeferred()) {
-        handleLocalRejection(message);
-    }
+}
+
+size_t ClientImp::countDeferred() {
+    const std::lock_guard lock(_deferredlock);
+    return _deferred.size();
 }
 
 ShpQXMessage ClientImp::takeDeferred() {
     const std::lock_guard lock(_deferredlock);
-    if (_deferredDue == 0) {
-        return {};
-    }
-    --_deferredDue;
     ShpQXMessage message = std::move(_deferred.front());
     _deferred.pop_front();
     _hasDeferred = !_deferred.empty();

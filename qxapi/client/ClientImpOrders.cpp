@@ -108,7 +108,13 @@ Result ClientImp::cancelAll(FeedID_t feedID, const char* cxlID) {
 }
 
 Result ClientImp::cancelAll(const char* cxlID) {
-    for (const FeedID_t feedID : sortedFeedIDs()) {
+    const std::vector<FeedID_t> feeds = sortedFeedIDs();
+    if (feeds.empty()) {
+        // An attempt to connect again has forgotten the feeds, but their orders may still be open.
+        const SendLock lock(_sendlock);
+        return _logins > 0 && !isConnected() ? APIResult::NOT_CONNECTED : APIResult::OK;
+    }
+    for (const FeedID_t feedID : feeds) {
         if (const Result result = cancelAll(feedID, cxlID); result != APIResult::OK) {
             return result;
         }

@@ -88,8 +88,8 @@ Result ClientImp::flushOutBuffer(const SendLock& lock) {
     _outbuffer.flip();
     _outbuffer.advancePosition(written);
     _outbuffer.compact();
-    if (_hasBacklog !=
-        hasBacklog) {  // the loop reads the flag in each pass: leave its cache line alone if we can
+    // The loop reads the flag in each pass: leave its cache line alone if we can.
+    if (_hasBacklog != hasBacklog) {
         _hasBacklog = hasBacklog;
     }
     return APIResult::OK;

@@ -65,8 +65,7 @@ public:
     /// Starts logging, for the whole process, to syslog and to a binary log in `directory`; with `enable`
     /// to a text log as well.
     /// @return COULD_NOT_OPEN unless files can be created in `directory`; NOT_IMPLEMENTED (253) if it is
-    /// null;
-    ///         NOT_RUNNING before QXInit::initialize().
+    ///         null; NOT_RUNNING before QXInit::initialize().
     static APIResult::Type setlog(const char* directory, bool enable);
 
     /// Whether to probe the gateway every 0.4 s and to give the session up after 5 s of silence. On by
@@ -100,7 +99,8 @@ public:
 
     /// Runs the event loop on this thread until stop(), BUFFER_FULL or PROTOCOL_ERROR. After any other error
     /// it makes one attempt, without delay, to log in again, and goes on if that succeeds. While another
-    /// thread runs the loop it waits for its turn.
+    /// thread runs the loop it waits for its turn. The session's first error decides, even one from before
+    /// this run: after BUFFER_FULL or PROTOCOL_ERROR, close() and connect() before you run again.
     /// @return the session's first error, which stays until the next log-in, or OK; else NOT_CONNECTED,
     ///         INVALID_PARAMETER for a null handler, or IS_RUNNING inside a callback.
     APIResult::Type run(QXHandler* handler);
@@ -110,7 +110,8 @@ public:
     APIResult::Type processEvents(QXHandler* handler);
 
     /// The descriptors to wait on before processEvents(): the connection (-1 if there is none), and one that
-    /// is readable whenever the client has work of its own. Do not read from either.
+    /// is readable whenever the client has work of its own, and so all the while that requests are queued
+    /// behind a stalled connection. Do not read from either.
     /// While another thread runs the loop, it waits for that to end.
     void get(int& fd1, int& fd2);
 
@@ -181,8 +182,7 @@ public:
     /// it. It stays taken also when sending fails, so try again under a new one. Decimals that are left out
     /// are NA.
     /// @return the result and the order's identifier. The identifier is 0 for INVALID_FEED, INVALID_MARKET
-    /// and
-    ///         DUPLICATE_CLIENT_ORDERID (empty or taken); the last also comes to onOrderRejected().
+    ///         and DUPLICATE_CLIENT_ORDERID (empty or taken); the last also comes to onOrderRejected().
     std::pair<APIResult::Type, OrderID_t> submitOrder(const char* clOrdID, FeedID_t feedID,
                                                       MarketID_t marketID, Side::Type side,
                                                       const QXFloat& amount, const QXFloat& price,
@@ -223,8 +223,8 @@ public:
 
     APIResult::Type cancelAll(FeedID_t feedID, const char* cxlID);
 
-    /// One request for each known feed, up to the first failure. While no feed is known, as during a
-    /// reconnect, it sends nothing and returns OK.
+    /// One request for each known feed, up to the first failure. Until a log-in's feeds have arrived, which
+    /// may be after onConnect(), it sends nothing and returns OK; after a session has ended, NOT_CONNECTED.
     APIResult::Type cancelAll(const char* cxlID);
 
     /// Puts a line into our own log, and into the gateway's at `level` (LOGINFO unless given).

@@ -157,6 +157,7 @@ TEST_F(EventLoop, AStopEndsTheRunAtAnyStageOfAReconnect) {
     gateway.readLogin();
     EXPECT_EQ(submit("A").first, APIResult::INVALID_FEED) << "the last session's feeds are gone";
     EXPECT_EQ(client->cancelAll(FEED, "x"), APIResult::NOT_CONNECTED);
+    EXPECT_EQ(client->cancelAll("x"), APIResult::NOT_CONNECTED) << "its orders may not be gone";
     EXPECT_EQ(client->stop(), APIResult::OK);
     expectStopped();
     EXPECT_EQ(handler.drain(), "onDisconnect onStop");
@@ -254,6 +255,29 @@ TEST_F(EventLoop, WakingNeverBlocksAndThePipeShowsWhetherWorkIsWaiting) {
     for (int id = 0; id < REJECTIONS; ++id) {
         ASSERT_EQ(handler.next<OrderCancelRejected>().orderID, id);
     }
+}
+
+TEST_F(EventLoop, AHandlerThatRetriesEveryLocalRejectionKeepsTheLoopNeitherFromReadingNorFromStopping) {
+    logIn();
+    submit("A");
+    int retries = 0;
+    handler.hook = [&](const std::string& callback, QXClient& c) {
+        if (callback == "onOrderRejected" && ++retries < 100) {
+            submit("A");
+        } else if (callback == "onBatchComplete") {
+            c.stop();
+        }
+        if (retries == 3 && callback == "onOrderRejected") {
+            gateway.sendBytes(batchFrame(1));
+            pollfd socket{-1, POLLIN, 0};
+            int wakePipe = -1;
+            c.get(socket.fd, wakePipe);
+            ::poll(&socket, 1, static_cast<int>(Gateway::PATIENCE.count()));
+        }
+    };
+    submit("A");
+    EXPECT_EQ(client->processEvents(&handler), APIResult::OK);
+    EXPECT_THAT(retries, testing::AllOf(testing::Gt(3), testing::Lt(100)));
 }
 
 TEST_F(EventLoop, ABacklogIsWrittenInOrderAsTheGatewayCatchesUp) {

@@ -95,6 +95,17 @@ TEST_F(Login, AServerThatCannotBeReachedGivesWayToTheSecond) {
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
+TEST_F(Login, AnAttemptFailsWithItsOwnErrorAndNotWithThatOfTheOneBefore) {
+    client = std::make_unique<QXClient>("trader", "s3cret", Gateway::HOST, gateway.port(), "pipes:-1,-1", 0);
+    const auto refuse = [&] {
+        gateway.accept();
+        gateway.send(Gateway::verdict(ConnectionResponse::FAILED_USER_LOCKED));
+    };
+    EXPECT_EQ(connectWhile(refuse), APIResult::USER_LOCKED);
+    gateway.stopListening();
+    EXPECT_EQ(client->connect(), APIResult::SOCKERR_WRITING);
+}
+
 TEST_F(Login, AWaitThatEndsWithoutAVerdictFails) {
     const std::pair<std::function<void()>, Result> scripts[] = {
         {[&] { gateway.endOutput(); }, APIResult::SOCKERR_CLOSED},

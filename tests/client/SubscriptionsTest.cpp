@@ -49,6 +49,7 @@ TEST_F(Subscriptions, ALaterConfigurationAddsMarketsInFrontAndChangesNothingElse
 }
 
 TEST_F(Subscriptions, WhatTheFeedsDoNotOfferIsRefusedWithoutSending) {
+    EXPECT_EQ(client->cancelAll("x"), APIResult::OK) << "there has never been a feed";
     logInWithThreeFeeds();
     const std::tuple<FeedID_t, MarketID_t, Result> data[] = {
         {4, 12, APIResult::INVALID_FEED},
