@@ -12,6 +12,8 @@
 #include "bench/Allocations.h"
 #include "bench/Samples.h"
 #include "loopback/Gateway.h"
+#include "qxapi/Backend/Common/Assert.h"
+#include "qxapi/Backend/Common/Buffer.h"
 #include "qxapi/Backend/Common/TimeUtil.h"
 #include "qxapi/Backend/Sorvik/MsgHead.h"
 #include "qxapi/client/AbstractQXHandler.h"
@@ -25,6 +27,7 @@ namespace {
 
 using namespace QXAPI;
 using Loopback::Gateway;
+using Sorvik::MsgHead;
 
 int64_t nanos() {
     return Quarrix::TimeUtil::readClock(CLOCK_MONOTONIC);
@@ -80,48 +83,105 @@ private:
     char _name[16]{};
 };
 
-/// Ten million views as fast as the client takes them. Decoding alone is timed in between, on the same
-/// thread.
+/// Sends ten-line views as fast as the connection takes them, until it ends.
+void streamViews(Gateway& gateway) {
+    std::string burst;
+    while (burst.size() < 256 * 1024) {
+        burst += Gateway::frame(tenLineView());
+    }
+    while (gateway.sendBytes(burst)) {
+    }
+}
+
+/// The least that any receiver of views has to do: wait, read, cut frames, decode, and note the time.
+class BareReceiver {
+public:
+    explicit BareReceiver(QXClient& client) {
+        int wakePipe = -1;
+        client.get(_connection.fd, wakePipe);
+    }
+
+    /// @return the number of views taken, which is `wanted` or a few more.
+    int64_t receive(int64_t wanted) {
+        int64_t views = 0;
+        while (views < wanted) {
+            ::poll(&_connection, 1, -1);
+            const ssize_t count = ::read(_connection.fd, _input.current(), _input.remaining());
+            QX_ASSERT(count > 0);
+            _input.advancePosition(static_cast<size_t>(count));
+            _input.flip();
+            views += decodeWholeFrames();
+            _input.compact();
+        }
+        return views;
+    }
+
+private:
+    int64_t decodeWholeFrames() {
+        int64_t views = 0;
+        while (_input.remaining() >= MsgHead::SIZE) {
+            const MsgHead head = MsgHead::load(_input.current());
+            if (_input.remaining() < head.recordSize()) {
+                break;
+            }
+            if (head.id == MktDataMessage::ID) {
+                QXMessage::decodeInto(_message, _input.current() + MsgHead::SIZE, head.bodySize());
+                benchmark::DoNotOptimize(Quarrix::TimeUtil::now());
+                ++views;
+            }
+            _input.advancePosition(head.recordSize());
+        }
+        return views;
+    }
+
+    pollfd _connection{-1, POLLIN, 0};
+    Quarrix::Buffer _input{1024 * 1024};
+    MktDataMessage _message = tenLineView();
+};
+
+/// Ten million views as fast as the client takes them. Two baselines take turns with it on the same thread:
+/// decoding alone, and a bare receiver on a connection of its own.
 void Client_ViewStream(benchmark::State& state) {
     constexpr int64_t VIEWS_PER_ROUND = 200'000;
     struct Handler : AbstractQXHandler {
         void onMarketData(const MarketView&, QXClient& client) override {
-            if (++views == wanted) {
+            if (++views == VIEWS_PER_ROUND) {
                 client.stop();
             }
         }
         int64_t views = 0;
-        int64_t wanted = 0;
     } handler;
 
     Session session;
+    Session bareSession;
+    const auto stream = std::async(std::launch::async, streamViews, std::ref(session.gateway));
+    const auto bareStream = std::async(std::launch::async, streamViews, std::ref(bareSession.gateway));
+    BareReceiver bareReceiver(bareSession.client);
     const std::string body = bodyOf(tenLineView());
-    auto feed = std::async(std::launch::async, [&] {
-        std::string burst;
-        while (burst.size() < 256 * 1024) {
-            burst += Gateway::frame(tenLineView());
-        }
-        while (session.gateway.sendBytes(burst)) {
-        }
-    });
-    const auto receive = [&] {
-        const int64_t before = handler.views;
-        handler.wanted = before + VIEWS_PER_ROUND;
-        const int64_t start = nanos();
-        session.client.run(&handler);
-        return (nanos() - start) * 1000 / (handler.views - before);
-    };
     MktDataMessage message = tenLineView();
+
+    const auto receive = [&] {
+        handler.views = 0;
+        session.client.run(&handler);
+        return handler.views;
+    };
+    const auto receiveBare = [&] { return bareReceiver.receive(VIEWS_PER_ROUND); };
     const auto decodeAlone = [&] {
-        const int64_t start = nanos();
         for (int64_t view = 0; view < VIEWS_PER_ROUND; ++view) {
             QXMessage::decodeInto(message, body.data(), body.size());
         }
-        return (nanos() - start) * 1000 / VIEWS_PER_ROUND;
+        return VIEWS_PER_ROUND;
+    };
+    const auto picosPerView = [](const auto& takeViews) {
+        const int64_t start = nanos();
+        const int64_t views = takeViews();
+        return (nanos() - start) * 1000 / views;
     };
 
     receive();
-    std::vector<int64_t> received(static_cast<size_t>(state.max_iterations));  // picoseconds a view, by round
+    receiveBare();
+    std::vector<int64_t> received(static_cast<size_t>(state.max_iterations));  // by round
+    std::vector<int64_t> bare(received.size());
     std::vector<int64_t> decoded(received.size());
     const double heapBefore = heapInUse();
     double heapGrowth = 0;
@@ -129,14 +189,17 @@ void Client_ViewStream(benchmark::State& state) {
         const AllocationCounter allocations(state);
         size_t round = 0;
         for (auto _ : state) {
-            received[round] = receive();
-            decoded[round++] = decodeAlone();
+            received[round] = picosPerView(receive);
+            bare[round] = picosPerView(receiveBare);
+            decoded[round++] = picosPerView(decodeAlone);
         }
         heapGrowth = heapInUse() - heapBefore;
     }
     session.client.close();
+    bareSession.client.close();
 
     state.counters["ns_per_view"] = percentile(received, 0.5) / 1000;
+    state.counters["bare_ns"] = percentile(bare, 0.5) / 1000;
     state.counters["decode_alone_ns"] = percentile(decoded, 0.5) / 1000;
     state.counters["rate_ratio"] = percentile(decoded, 0.5) / percentile(received, 0.5);
     state.counters["heap_growth"] = heapGrowth;
@@ -146,11 +209,11 @@ BENCHMARK(Client_ViewStream)->Iterations(50)->Unit(benchmark::kMillisecond);
 /// Answers each order on the connection with the same acknowledgement, until the connection ends.
 void acknowledgeOrders(Gateway& gateway, const std::string& acknowledgement) {
     for (;;) {
-        const std::string head = gateway.nextBytes(Sorvik::MsgHead::SIZE);
-        if (head.size() < Sorvik::MsgHead::SIZE) {
+        const std::string head = gateway.nextBytes(MsgHead::SIZE);
+        if (head.size() < MsgHead::SIZE) {
             return;
         }
-        const Sorvik::MsgHead frame = Sorvik::MsgHead::load(head.data());
+        const MsgHead frame = MsgHead::load(head.data());
         gateway.nextBytes(frame.bodySize());
         if (frame.id == SubmitOrderMessage::ID) {
             gateway.sendBytes(acknowledgement);

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include <boost/thread/mutex.hpp>
 
@@ -40,9 +41,10 @@ using TaskTopicMap = std::map<std::string, std::string>;
 struct State {
     const std::string unknownName = "N/A";
 
-    boost::mutex registryMutex;  // guards the two maps below; innermost
+    boost::mutex registryMutex;  // guards the three members below; innermost
     MapThreadInfo registry;
     TaskTopicMap topicRegistry;
+    std::set<std::string> namesHandedOut;  // never emptied: the log's writer may hold one across a finalize()
 };
 
 State& state() {
@@ -129,7 +131,7 @@ const std::string& ThreadRegistry::getName(pthread_t tid) {
     const std::lock_guard lock(state().registryMutex);
     for (const auto& [name, thread] : state().registry) {
         if (thread.hasRegistered() && ::pthread_equal(thread.tid, tid) != 0) {
-            return name;
+            return *state().namesHandedOut.insert(name).first;
         }
     }
     return state().unknownName;

@@ -39,8 +39,8 @@ public:
     /// Notes the topic of a task's queue. The first topic of a task stays.
     static void registerQueue(const std::string& topic, const std::string& taskname);
 
-    /// The thread's name (of several, the first in byte order), or "N/A". It walks all threads, so keep a
-    /// copy of the answer; the reference is good until finalize().
+    /// The thread's name (of several, the first in byte order), or "N/A". It walks all threads, so keep
+    /// the answer; the reference stays good, even after finalize().
     static const std::string& getName(pthread_t tid);
 
     /// Binds the calling thread to `cpus`.

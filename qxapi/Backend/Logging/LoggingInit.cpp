@@ -27,8 +27,4 @@ void LoggingInit::finalize() {
     LogEntry::finalize();
 }
 
-bool LoggingInit::isInitialized() {
-    return LogManager::instance() != nullptr;
-}
-
 }  // namespace Quarrix

@@ -17,9 +17,6 @@ public:
     /// may call it, while no other is logging; to log afterwards is harmless. A call too many does nothing.
     static void finalize();
 
-    /// Whether LogManager::instance() exists. Any thread may ask.
-    static bool isInitialized();
-
 private:
     static int _initialized;
 };

@@ -41,10 +41,11 @@ TEST_F(ThreadRegistryTest, KnowsAThreadByItsFirstNameUntilFinalized) {
         ThreadRegistry::registerThread("Zeta");
         EXPECT_EQ(ownName(), "Zeta");
     }).join();
-    EXPECT_EQ(ownName(), "beta");
+    const std::string& held = ThreadRegistry::getName(pthread_self());
 
     ThreadRegistry::finalize();
     EXPECT_EQ(ownName(), "N/A");
+    EXPECT_EQ(held, "beta");
 }
 
 TEST_F(ThreadRegistryTest, OnlyATaskCreatesARecordAheadOfItsThread) {

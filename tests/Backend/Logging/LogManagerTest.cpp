@@ -194,19 +194,19 @@ TEST_F(LogManagerTest, WithEveryOutputOffTheLoggersAreDisabled) {
 TEST_F(LogManagerTest, StartUpIsCountedAndWorksAgainAfterShutDown) {
     LoggingInit::initialize();
     LoggingInit::finalize();
-    EXPECT_TRUE(LoggingInit::isInitialized());
+    EXPECT_NE(LogManager::instance(), nullptr);
     configure();
     EXPECT_EQ(syslogOptions(), (LOG_PID | LOG_NDELAY) << 16 | LOG_LOCAL6);
     QX_LOG_INFO("first life");
     LoggingInit::finalize();
-    EXPECT_FALSE(LoggingInit::isInitialized());
+    EXPECT_EQ(LogManager::instance(), nullptr);
     EXPECT_EQ(QX_LOG_LOGGER, nullptr);
     EXPECT_EQ(syslogOptions(), 0);
     EXPECT_EQ(LogEntry::getAtomicPool().live(), 0u);
 
     LoggingInit::finalize();
     LoggingInit::initialize();
-    ASSERT_TRUE(LoggingInit::isInitialized());
+    ASSERT_NE(LogManager::instance(), nullptr);
     configure();
     QX_LOG_INFO("second life");
     LoggingInit::finalize();
