@@ -50,6 +50,10 @@ const char* skipBlanks(const char* text) {
     return text;
 }
 
+bool startsWithExponent(const char* text) {
+    return (text[0] == 'e' || text[0] == 'E') && isDigit(text[isSign(text[1]) ? 2 : 1]);
+}
+
 /// The raw value of `text`, or iNA.
 int64_t parse(const char* text) {
     text = skipBlanks(text);
@@ -72,7 +76,8 @@ int64_t parse(const char* text) {
     uint64_t fraction = 0;
     if (*text != '\0') {
         const char* digits = text + 1;
-        if (isSign(*digits) || isBlank(*digits)) {
+        const char* rest = digits + std::strspn(digits, "0123456789");
+        if (isSign(*digits) || isBlank(*digits) || startsWithExponent(rest)) {
             return iNA;
         }
         fraction = isDigit(*digits) ? Util::atoin(digits, PLACES) : 0;

@@ -43,8 +43,10 @@ public:
     /// @throws std::out_of_range for another precision, for NaN, and beyond about +-9.22e9.
     QXFloat(double value, int precision);
 
-    /// From text such as "-1.25". Any one character separates the fraction, whose first nine digits count.
-    /// A null pointer, text that is no number and a number out of range give NA.
+    /// From text such as "-1.25". Any one character separates the fraction, whose first nine digits count,
+    /// and what follows the fraction is ignored: "1,000,000" is 1, and "1e6" is 1.6.
+    /// A null pointer, text that is no number, a number out of range, and a fraction with an exponent
+    /// ("1.5e-05") give NA.
     QXFloat(const char* text);
     QXFloat(const std::string& text) : QXFloat(text.c_str()) {}
 
