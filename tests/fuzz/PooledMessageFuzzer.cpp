@@ -5,6 +5,7 @@
 
 #include "qxapi/Backend/Common/Assert.h"
 #include "qxapi/generated/QXProtocol/QXProtocol.h"
+#include "tests/fuzz/Completed.h"
 #include "tests/support/Messaging.h"
 
 namespace Quarrix {
@@ -62,8 +63,10 @@ void exercise(Sorvik::MsgType_t id, std::string_view body) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Testing::MessagingScope messaging;
     if (size > 0) {
-        Quarrix::exercise(Quarrix::identifierAt(data[0]),
-                          {reinterpret_cast<const char*>(data) + 1, size - 1});
+        const Sorvik::MsgType_t id = Quarrix::identifierAt(data[0]);
+        const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
+        Quarrix::exercise(id, body);
+        Quarrix::exercise(id, Testing::completed(body));
     }
     const auto& pool = Quarrix::Message::getAtomicPool();
     QX_ASSERT(pool.size() == pool.live());
