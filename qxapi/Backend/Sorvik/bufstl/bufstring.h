@@ -11,7 +11,7 @@ namespace bufstl {
 /// A string in a message block: its text and a closing NUL, or nothing at all if it was never assigned.
 ///
 /// The inherited operations see the stored characters, NUL included; size_() and empty_() speak of the text.
-/// A source may overlap the string itself, and a null source is the empty text.
+/// A source may overlap the string itself, and a null C string is the empty text.
 template <typename Char>
 class basic_bufstring : public bufvector<Char> {
     using Traits = std::char_traits<Char>;

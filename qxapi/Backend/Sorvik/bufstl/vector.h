@@ -14,9 +14,9 @@ namespace bufstl {
 
 /// A vector that lives, with all that its elements own, in one message block.
 ///
-/// It behaves as std::vector does, but cannot be copy-constructed: assignment copies the contents into the
-/// destination's own block. Storage that it outgrows is lost to the block, so size a list once if you can;
-/// the first allocation takes exactly what is asked for, later ones double.
+/// The operations that it has behave as those of std::vector do. It cannot be copy-constructed: assignment
+/// copies the contents into the destination's own block. Storage that it outgrows is lost to the block, so
+/// size a list once if you can; the first allocation takes exactly what is asked for, later ones double.
 ///
 /// Whatever adds elements throws std::out_of_range when the block is full, and std::length_error when even
 /// an empty block would be too small. The vector stays usable after either.
