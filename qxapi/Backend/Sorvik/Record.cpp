@@ -14,14 +14,17 @@ void visitors::Print::label(const char* name) {
 }
 
 void FramedText::writePretty(std::ostream& os) const {
-    StaticOStream<262144> text;
+    StaticOStream<MAX_DUMP_SIZE> text;
     write(text, true);
     os.write(text.begin(), static_cast<std::streamsize>(text.size()));
 }
 
 std::ostream& FramedText::writePlain(std::ostream& os) const {
     StaticOStream<65536> members;
-    writeMembers(members, false);
+    TextCodec<FastOStream> codec(members);
+    FastTextWriter writer(codec, false, 0);
+    _print(writer, _record);
+
     // One insertion, so that a field width set on the stream pads the opening as a whole.
     StaticOStream<128> opening;
     opening << '<' << _name << ' ';
@@ -29,15 +32,8 @@ std::ostream& FramedText::writePlain(std::ostream& os) const {
 }
 
 FastOStream& FramedText::write(FastOStream& os, bool pretty) const {
-    os << '<' << _name << ' ';
-    writeMembers(os, pretty);
-    return os << '>';
-}
-
-void FramedText::writeMembers(FastOStream& os, bool pretty) const {
-    TextCodec<FastOStream> codec(os);
-    FastTextWriter writer(codec, pretty, static_cast<int>(os.size()));
-    _print(writer, _record);
+    return writeFramed<FastTextWriter>(os, _name, pretty,
+                                       [this](FastTextWriter& writer) { _print(writer, _record); });
 }
 
 }  // namespace Sorvik

@@ -144,7 +144,20 @@ void checkMemberBounds(const T& record, const void* begin, const void* end) {
     Members<T>::each(check, record);
 }
 
-/// The complete text form of any record: `<Name (members)>`.
+/// The stack that a complete text form may take on its way to a standard stream.
+inline constexpr size_t MAX_DUMP_SIZE = size_t{256} * 1024;
+
+/// Appends `<name (members)>`. `print` writes the bracketed members through the `Writer` that it is given.
+template <class Writer, class Print>
+Quarrix::FastOStream& writeFramed(Quarrix::FastOStream& os, const char* name, bool pretty, Print print) {
+    os << '<' << name << ' ';
+    TextCodec<Quarrix::FastOStream> codec(os);
+    Writer writer(codec, pretty, static_cast<int>(os.size()));
+    print(writer);
+    return os << '>';
+}
+
+/// The complete text form of any record, with the record's type erased.
 /// The forms for standard streams build their text on the stack, and cut what does not fit.
 class FramedText {
 public:
@@ -165,7 +178,6 @@ public:
 
 private:
     Quarrix::FastOStream& write(Quarrix::FastOStream& os, bool pretty) const;
-    void writeMembers(Quarrix::FastOStream& os, bool pretty) const;
 
     const char* _name;
     const void* _record;

@@ -5,14 +5,12 @@
 
 #include "qxapi/Backend/Common/FastOStream.h"
 #include "qxapi/Backend/Sorvik/FastCodec.h"
-#include "qxapi/Backend/Sorvik/TextCodec.h"
+#include "qxapi/Backend/Sorvik/Record.h"
 #include "qxapi/generated/QXProtocol/QXProtocol.h"
 #include "qxapi/generated/QXProtocol/QXProtocolWriter.h"
 
 namespace Quarrix {
 namespace {
-
-constexpr size_t MAX_DUMP_SIZE = size_t{256} * 1024;
 
 [[noreturn, gnu::cold]] void failDecoding(const char* kind, Sorvik::MsgType_t id,
                                           const std::exception& error) {
@@ -81,17 +79,12 @@ ShpMessage Message::copyMessage(const CallSite& cs, const ShpMessage& msg) {
 }
 
 void Message::dump(FastOStream& fos, bool pretty) const {
-    fos << '<' << getMsgName() << ' ';
-    {
-        Sorvik::TextCodec<FastOStream> codec(fos);
-        AsciiWriter writer(codec, pretty, static_cast<int>(fos.size()));
-        writer.dispatch(_buffer);
-    }
-    fos << '>';
+    Sorvik::writeFramed<AsciiWriter>(fos, getMsgName(), pretty,
+                                     [this](AsciiWriter& writer) { writer.dispatch(_buffer); });
 }
 
 void Message::dump(std::ostream& os, bool pretty) const {
-    StaticOStream<MAX_DUMP_SIZE> text;
+    StaticOStream<Sorvik::MAX_DUMP_SIZE> text;
     dump(text, pretty);
     os << text.ends();
 }
