@@ -124,5 +124,26 @@ TEST_F(Load, TradersAndHangUpsLeaveOnlyWholeFramesBehindEachLogin) {
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
+TEST_F(Load, AStopThatRacesWithAReconnectEndsTheRun) {
+    client->setUseHeartbeat(false);
+    for (int round = 0; round < 300; ++round) {
+        logIn();
+        startRun();
+        gateway.hangUp();
+        // Each round stops a little later. Nobody answers the new log-in, so a lost stop leaves the run
+        // waiting.
+        const auto moment = std::chrono::steady_clock::now() + std::chrono::microseconds(round);
+        while (std::chrono::steady_clock::now() < moment) {
+        }
+        ASSERT_EQ(client->stop(), APIResult::OK);
+        endOfRun();
+        ASSERT_THAT(handler.drain(), testing::EndsWith("onStop"));
+        client->close();
+        while (gateway.hasCaller()) {
+            gateway.accept();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace QXAPI

@@ -1,5 +1,6 @@
 // Input: eight bytes that give the sizes of the portions, then what the gateway sends to a client that is
 // logged in. However the stream is cut up, the application must hear the same.
+// Chance hardly ever makes a valid frame, so the bytes first go out as the body of every type that they fit.
 
 #include <sys/socket.h>
 
@@ -8,12 +9,28 @@
 #include "loopback/Gateway.h"
 #include "qxapi/Backend/Common/Assert.h"
 #include "qxapi/client/QXInit.h"
+#include "qxapi/generated/api/Members.h"
 #include "tests/client/Recorder.h"
+#include "tests/fuzz/Completed.h"
 
 namespace QXAPI {
 namespace {
 
 constexpr size_t PORTIONS = 8;
+constexpr size_t LONGEST_BODY = 256;  // the whole stream must fit into the socket
+
+/// Leaves out the verdict, which would end nearly every session.
+template <class... T>
+std::string framesWithBody(Sorvik::TypeList<T...>, const std::string& body) {
+    std::string frames;
+    for (const MsgType_t id : {T::ID...}) {
+        const ShpQXMessage message = QXMessage::decodeMessage(id, body.data(), body.size());
+        if (message && id != ConnectResponseMessage::ID) {
+            frames += Loopback::Gateway::frame(*message);
+        }
+    }
+    return frames;
+}
 
 /// @return the callbacks, and how the session ended.
 template <class NextSize>
@@ -58,10 +75,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace QXAPI;
     if (size > PORTIONS && size < 65536) {
-        const std::string_view stream(reinterpret_cast<const char*>(data) + PORTIONS, size - PORTIONS);
+        const std::string bytes(data + PORTIONS, data + size);
+        const std::string stream =
+            framesWithBody(Catalogue{}, Testing::completed(bytes.substr(0, LONGEST_BODY))) + bytes;
         size_t turn = 0;
         QX_ASSERT(play(stream, [&] { return size_t{data[turn++ % PORTIONS]} + 1; }) ==
-                  play(stream, [&] { return size; }));
+                  play(stream, [&] { return stream.size(); }));
     }
     return 0;
 }
