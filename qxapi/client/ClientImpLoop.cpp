@@ -131,8 +131,8 @@ bool ClientImp::takeWakeUp() {
         closeSockets();
         return false;
     }
-    decodeMessages();  // what an exception left behind comes before anything new, the end of the stream
-                       // included
+    // What an exception left behind comes before anything new, the end of the stream included.
+    decodeMessages();
     return true;
 }
 
@@ -183,8 +183,7 @@ void ClientImp::decodeMessages() {
             QX_LOG_ERROR("Could not decode message!");
             return rejectInput();
         }
-        _inbuffer.advancePosition(
-            head.recordSize());  // first, so that a frame whose handler throws is not repeated
+        _inbuffer.advancePosition(head.recordSize());  // first, or a frame whose handler throws comes again
         dispatchMessage(message, message.get(), head.id);
     }
 }

@@ -170,8 +170,8 @@ TEST_F(EventLoop, AStopEndsAReconnectThatHangsInTheTcpHandshake) {
     ASSERT_EQ(connectWhile([&] { busy.acceptLogin(SessionID{5}); }), APIResult::OK);
     QXClient other("other", "", Gateway::HOST, busy.port());
     auto othersLogin = std::async(std::launch::async, [&] { return other.connect(); });
-    ASSERT_TRUE(
-        busy.hasCaller(Gateway::PATIENCE));  // the queue is full now, and further handshakes get no answer
+    // That fills the queue, and further handshakes get no answer.
+    ASSERT_TRUE(busy.hasCaller(Gateway::PATIENCE));
 
     startRun();
     busy.hangUp();
