@@ -317,6 +317,7 @@ TEST_F(EventLoop, AnApplicationsOwnLoopIsCalledUntilTheBacklogIsGone) {
 
 TEST_F(EventLoop, AFullBufferIsDroppedExceptForTheRestOfTheFrameUnderWay) {
     usePipes();
+    client->setUseHeartbeat(false);  // or a probe may be the request that finds the buffer full
     logIn();
     startRun();
     Result result = APIResult::OK;
