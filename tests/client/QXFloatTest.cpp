@@ -48,9 +48,17 @@ TEST(QXFloat, TextThatWouldGiveAWrongNumberGivesNA) {
 
 TEST(QXFloat, RoundsADoubleWithTiesToEven) {
     const std::tuple<double, int, const char*> cases[] = {
-        {1.25, 2, "1.25"}, {1.25, 1, "1.2"},          {1.35, 1, "1.4"},
-        {-2.5, 0, "-2"},   {1.005, 2, "1"},           {0.1, 9, "0.1"},
-        {-0.0005, 3, "0"}, {1.23456789, 4, "1.2346"}, {9223372036.0, 0, "9223372036"},
+        {1.25, 2, "1.25"},
+        {1.25, 1, "1.2"},
+        {1.35, 1, "1.4"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {-2.5, 0, "-2"},
+        {1.005, 2, "1"},
+        {0.1, 9, "0.1"},
+        {-0.0005, 3, "0"},
+        {1.23456789, 4, "1.2346"},
+        {9223372036.0, 0, "9223372036"},
     };
     for (const auto& [value, precision, text] : cases) {
         EXPECT_EQ(QXFloat(value, precision), QXFloat(text)) << value;
