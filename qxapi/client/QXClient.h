@@ -179,8 +179,8 @@ public:
     APIResult::Type replay(FeedID_t feedID, SequenceID_t fromSequenceID, SequenceID_t toSequenceID);
 
     /// Submits an order under `clOrdID`, which stays taken until the gateway rejects, cancels or completes
-    /// it. It stays taken also when sending fails, so try again under a new one. Decimals that are left out
-    /// are NA.
+    /// it. The text and the order's identifier stay taken also when sending fails, so try again under a new
+    /// text. Decimals that are left out are NA.
     /// @return the result and the order's identifier. The identifier is 0 for INVALID_FEED, INVALID_MARKET
     ///         and DUPLICATE_CLIENT_ORDERID (empty or taken); the last also comes to onOrderRejected().
     std::pair<APIResult::Type, OrderID_t> submitOrder(const char* clOrdID, FeedID_t feedID,

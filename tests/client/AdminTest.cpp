@@ -64,12 +64,17 @@ TEST_F(Admin, APlainClientReportsWhatHasNoCallbackOnStandardError) {
     logIn();
     startRun();
     testing::internal::CaptureStderr();
-    for (const MsgType_t id :
-         {TradeLimitDataMessage::ID, LockResponseMessage::ID, JsonFromServer::ID, TestMessage::ID}) {
+    for (const MsgType_t id : {TradeLimitDataMessage::ID, RiskResponseMessage::ID, LockResponseMessage::ID,
+                               JsonFromServer::ID, TestMessage::ID}) {
         sendAndSettle(*MsgFactory::createMessage(id));
     }
     EXPECT_EQ(
         testing::internal::GetCapturedStderr(),
+        R"(Handler not implemented for: <RiskResponseMessage ( contents=( clRequestID=""
+                                  limitStatus=[  ]
+                                  usageStatus=[  ] )
+                       numRemainingMessages=0 )>)"
+        "\n"
         R"(Handler not implemented for: <LockResponseMessage ( contents=( clRequestID=""  status=  reason="" ) )>)"
         "\nHandler not implemented for: <TestMessage ( test=NONE )>\n");
 }

@@ -56,6 +56,26 @@ TEST_F(EventLoop, RunsUntilAnotherThreadStopsIt) {
     gateway.next<ClientDisconnectMessage>();
 }
 
+TEST_F(EventLoop, ARunOnAnotherThreadWaitsForTheOneUnderWay) {
+    client->setUseHeartbeat(false);
+    logIn();
+    startRun();
+    Recorder second;
+    auto waiting = std::async(std::launch::async, [&] { return client->run(&second); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+
+    client->stop();
+    EXPECT_EQ(handler.next(), "onStop");
+    EXPECT_EQ(endOfRun(), APIResult::OK);
+    EXPECT_EQ(second.next(), "onStart");
+    gateway.sendBytes(batchFrame(1));
+    EXPECT_EQ(second.next<int>(), 1);
+    client->stop();
+    EXPECT_EQ(waiting.get(), APIResult::OK);
+    EXPECT_EQ(second.drain(), "onStop");
+    EXPECT_EQ(handler.drain(), "");
+}
+
 TEST_F(EventLoop, CutsFramesByTheirLengthHoweverTheBytesArrive) {
     logIn();
     const std::string frame = batchFrame(1);

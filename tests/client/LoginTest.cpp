@@ -74,10 +74,12 @@ TEST_F(Login, EveryVerdictButSuccessIsARefusalThatTheSecondServerDoesNotGetToHea
 TEST_F(Login, AServerThatCannotBeReachedGivesWayToTheSecond) {
     Gateway closed;
     closed.stopListening();
+    startLog();
     const size_t descriptors = openDescriptors();
     const std::tuple<const char*, int, Result> servers[] = {
         {"", gateway.port(), APIResult::COULD_NOT_CONNECT},
         {"::1", gateway.port(), APIResult::SOCKERR_DNS},
+        {"pipes:0", gateway.port(), APIResult::SOCKERR_DNS},
         {Gateway::HOST, closed.port(), APIResult::SOCKERR_CONNECT},
         {Gateway::HOST, gateway.port() + 65536, APIResult::SOCKERR_CONNECT},
         {"pipes:-1,-1", 0, APIResult::SOCKERR_WRITING},
@@ -93,6 +95,8 @@ TEST_F(Login, AServerThatCannotBeReachedGivesWayToTheSecond) {
         gateway.hangUp();
     }
     EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_THAT(logText(), testing::AllOf(HasSubstr("Could not get IP address."),
+                                          HasSubstr("Error: Connection refused")));
 }
 
 TEST_F(Login, AnAttemptFailsWithItsOwnErrorAndNotWithThatOfTheOneBefore) {
