@@ -50,7 +50,10 @@ public:
 private:
     using Chain = std::forward_list<CallSite>;
 
-    static constexpr size_t BUCKET_COUNTS[] = {193, 389, 769, 1543, 3079, 6151, 12289, 24593, 49157, 98317};
+    static constexpr size_t BUCKET_COUNTS[] = {
+        193,      389,       769,       1543,      3079,      6151,       12289,      24593,     49157,
+        98317,    196613,    393241,    786433,    1572869,   3145739,    6291469,    12582917,  25165843,
+        50331653, 100663319, 201326611, 402653189, 805306457, 1610612741, 3221225473, 4294967291};
 
     static size_t hash(const char* text) {
         size_t h = 0;

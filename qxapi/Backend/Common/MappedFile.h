@@ -40,7 +40,9 @@ public:
     /// Writes the changes to the disk and waits for it.
     bool persist();
 
-    /// Hands out the text of the latest error, which ends in a newline, once.
+    /// Hands out the text of the latest error, which ends in a newline, once. The texts keep their
+    /// established wording, slips such as "could not be open" and "mappinged" included, since hosts may look
+    /// for them.
     /// @return false, leaving `errorOut` alone, if none is waiting.
     bool getLastError(std::string& errorOut);
 

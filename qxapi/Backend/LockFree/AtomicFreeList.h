@@ -114,7 +114,8 @@ public:
         return _totalloc - returned;
     }
 
-    /// Reports if live() is above the threshold and a multiple of a tenth of it.
+    /// Reports if live() is above the threshold and a multiple of a tenth of it. The text keeps its
+    /// established wording, "thresdhold" included, for those who look for it in their logs.
     void checkSize() const {
         const size_t nbLive = live();
         const size_t step = _errorThreshold / 10;

@@ -56,64 +56,64 @@ TEST(FastOStream, WritesDoublesAsPrintfDoes) {
     EXPECT_EQ(textOf(os.setprecision(12) << 0.5), "0.50000 0.500000000");
 }
 
+FastOStream& appendTexts(FastOStream& os) {
+    return os << 'a' << "bcd" << 'e';
+}
+
+FastOStream& appendIntegers(FastOStream& os) {
+    return os << LLONG_MIN << short{-7} << ULONG_MAX << 8U;
+}
+
+FastOStream& appendFloatingPoint(FastOStream& os) {
+    return os << -1.5 << 2.5F;
+}
+
+FastOStream& appendPadded(FastOStream& os) {
+    return os.write_pad("abc", 6, '.');
+}
+
+FastOStream& stepOver(FastOStream& os) {
+    return os.advance(3) << 'x';
+}
+
+FastOStream& appendErrno(FastOStream& os) {
+    errno = ENOENT;
+    return os << ferror;
+}
+
+FastOStream& appendFix(FastOStream& os) {
+    TimeUtil::toFIX(0, os, false);
+    return os;
+}
+
+FastOStream& appendDatabaseForm(FastOStream& os) {
+    TimeUtil::dumpString(0, os);
+    return os;
+}
+
 TEST(FastOStream, CutsEveryAppendAtItsEnd) {
     const Testing::ScopedEnvironment zone("TZ", "UTC");
     const std::pair<FastOStream& (*)(FastOStream&), std::string> appends[] = {
-        {[](FastOStream & os) -> auto& {return os << 'a' << "bcd" << 'e';
-}
-, "abcde"
-}  // namespace
-, {[](FastOStream & os) -> auto& {return os << LLONG_MIN << short{-7};
-}  // namespace Quarrix
-, "-9223372036854775808-7"
-}
-, {[](FastOStream & os) -> auto& {return os << ULONG_MAX << 8U;
-}
-, "184467440737095516158"
-}
-, {[](FastOStream & os) -> auto& {return os << -1.5 << 2.5F;
-}
-, "-1.500002.50000"
-}
-, {[](FastOStream & os) -> auto& {return os.write_pad("abc", 6, '.');
-}
-, "abc..."
-}
-, {[](FastOStream & os) -> auto& {return os.advance(3) << 'x';
-}
-, "###x"
-}
-, {[](FastOStream & os) -> auto& {errno = ENOENT;
-return os << ferror;
-}
-, "No such file or directory"
-}
-, {[](FastOStream & os) -> auto& {TimeUtil::toFIX(0, os, false);
-return os;
-}
-, "19700101-00:00:00.000"
-}
-, {
-    [](FastOStream & os) -> auto& {
-        TimeUtil::dumpString(0, os);
-        return os;
-    }
-    , "1970-01-01 00:00:00.000000"
-}
-}
-;
+        {appendTexts, "abcde"},
+        {appendIntegers, "-9223372036854775808-7184467440737095516158"},
+        {appendFloatingPoint, "-1.500002.50000"},
+        {appendPadded, "abc..."},
+        {stepOver, "###x"},
+        {appendErrno, "No such file or directory"},
+        {appendFix, "19700101-00:00:00.000"},
+        {appendDatabaseForm, "1970-01-01 00:00:00.000000"}};
 
-for (const auto& [append, whole] : appends) {
-    for (size_t room = 0; room <= whole.size() + 1; ++room) {
-        SCOPED_TRACE(whole + " in " + std::to_string(room));
-        std::string region(64, '#');
-        FastOStream os(region.data(), region.data() + room);
-        EXPECT_EQ(textOf(os << append), whole.substr(0, room));
-        EXPECT_EQ(os.ends(), whole.substr(0, room == 0 ? 0 : room - 1));
-        EXPECT_EQ(os.free(), 0u);
-        EXPECT_EQ(region.find_first_not_of('#', room), std::string::npos);
+    for (const auto& [append, whole] : appends) {
+        for (size_t room = 0; room <= whole.size() + 1; ++room) {
+            SCOPED_TRACE(whole + " in " + std::to_string(room));
+            std::string region(64, '#');
+            FastOStream os(region.data(), region.data() + room);
+            EXPECT_EQ(textOf(os << append), whole.substr(0, room));
+            EXPECT_EQ(os.ends(), whole.substr(0, room == 0 ? 0 : room - 1));
+            EXPECT_EQ(os.free(), 0u);
+            EXPECT_EQ(region.find_first_not_of('#', room), std::string::npos);
+        }
     }
-}
 }
 
 TEST(FastOStream, ReportsErrnoOnlyWhenItIsSet) {

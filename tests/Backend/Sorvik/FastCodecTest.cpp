@@ -1,10 +1,14 @@
 #include "qxapi/Backend/Sorvik/FastCodec.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include "qxapi/Backend/Sorvik/BufferAllocator.h"
+#include "qxapi/Backend/Sorvik/bufstl/bufstring.h"
 #include "tests/support/Hex.h"
 
 namespace Sorvik {
@@ -144,10 +148,63 @@ TEST(FastCodec, StringsCarryTheirLengthAndEveryByte) {
     const auto write = [](auto&& codec, const std::string& text) { codec.write_string(text); };
     const auto read = [](auto&& codec) { return codec.read_string(); };
     expectForms<std::string>(write, read, {{"", "00"}, {"ab", "02 61 62"}, {{"a\0b", 3}, "03 61 00 62"}});
-    for (const auto& [size, hex] : Forms<size_t>{{127, "7F "}, {128, "80 01 "}, {65535, "FF FF 03 "}}) {
+    for (const auto& [size, hex] :
+         Forms<size_t>{{127, "7F "}, {128, "80 01 "}, {16384, "80 80 01 "}, {65535, "FF FF 03 "}}) {
         const std::string text(size, 'x');
         expectForm(write, read, text, hex + toHex(text));
     }
+}
+
+/// In-block strings, over a block that starts dirty, as a recycled one does.
+class InBlockString : public testing::Test {
+protected:
+    InBlockString() { std::fill(std::begin(region), std::end(region), '\xEE'); }
+
+    using Write = void (FastCodec::*)(const bufstl::bufstring&);
+    static constexpr Write WRITE_STRING = &FastCodec::write_string;
+
+    static std::string stored(const bufstl::bufstring& s) { return {s.begin(), s.end()}; }
+
+    static std::string written(Write write, const bufstl::bufstring& s) {
+        Range out(16);
+        std::invoke(write, out.codec, s);
+        return out.written();
+    }
+
+    alignas(8) char region[256];
+    BufferAllocator alloc{region, sizeof region, "site", "name"};
+    bufstl::bufstring text{alloc};
+};
+
+TEST_F(InBlockString, WritesItsTextWithoutTheNul) {
+    EXPECT_EQ(written(WRITE_STRING, text), "00");
+    EXPECT_EQ(written(&FastCodec::write_string_fixed, text), "00 00");
+
+    text.assign("a\0b", 3);
+    EXPECT_EQ(written(WRITE_STRING, text), "03 61 00 62");
+    EXPECT_EQ(written(&FastCodec::write_string_fixed, text), "03 00 61 00 62");
+    // The scrambled bytes are part of the log files' format.
+    text.assign("ab\0c", 4);
+    EXPECT_EQ(written(&FastCodec::write_cryptstring, text), "04 9D 28 2B AF");
+}
+
+TEST_F(InBlockString, ReadsItsTextAndAddsTheNul) {
+    Range(fromHex("00")).codec.read_string(text);
+    EXPECT_EQ(stored(text), std::string(1, '\0'));
+
+    Range(fromHex("03 61 00 62")).codec.read_string(text);
+    EXPECT_EQ(stored(text), std::string("a\0b\0", 4));
+
+    Range(fromHex("04 9D 28 2B AF")).codec.read_cryptstring(text);
+    EXPECT_EQ(stored(text), std::string("ab\0c\0", 5));
+
+    Range(fromHex("03 00 61 62 63")).codec.read_string_fixed(text);
+    EXPECT_EQ(stored(text), "abc" + std::string(1, '\0'));
+
+    const size_t used = alloc.size();
+    EXPECT_THROW(Range(fromHex("04 61 62 63")).codec.read_string(text), CodecError);
+    EXPECT_EQ(alloc.size(), used);
+    EXPECT_EQ(stored(text), "abc" + std::string(1, '\0'));
 }
 
 TEST(FastCodec, RefusesWhatALengthCannotStateAndWritesNothingOfIt) {

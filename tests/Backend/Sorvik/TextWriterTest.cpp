@@ -1,6 +1,10 @@
 #include "qxapi/Backend/Sorvik/TextWriter.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
+
+#include "qxapi/Backend/Sorvik/BufferAllocator.h"
 
 namespace Sorvik {
 namespace {
@@ -38,6 +42,43 @@ TEST(TextWriter, LaysOutNestedBrackets) {
 TEST(TextWriter, CountsColumnsFromTheStartOfTheLineModulo256) {
     EXPECT_EQ(layOut("abc", true, false), "( 1\n     [ 2\n       3 ] )");
     EXPECT_EQ(layOut(std::string(258, '.'), true, false), "( 1\n    [ 2\n      3 ] )");
+}
+
+TEST(TextWriter, LeavesTheBlanksInAnEmptySequence) {
+    for (const auto& [pretty, expected] : {std::pair(true, "[  ]"), std::pair(false, "[]")}) {
+        Quarrix::StaticOStream<16> text;
+        TextCodec<FastOStream> codec(text);
+        TextWriter<FastOStream> writer(codec, pretty, 0);
+        writer.pop("]", writer.push("[", false));
+        EXPECT_STREQ(text.ends(), expected);
+    }
+}
+
+TEST(TextCodec, WritesEveryWidthInDecimal) {
+    Quarrix::StaticOStream<128> text;
+    TextCodec<FastOStream> codec(text);
+    codec.write_int16(SHRT_MIN);
+    codec.write_uint16(USHRT_MAX);
+    codec.write_data(" ");
+    codec.write_int64(LLONG_MIN);
+    codec.write_uint64(ULLONG_MAX);
+    codec.write_data(" ");
+    codec.write_float4(0.25F);
+    EXPECT_STREQ(text.ends(), "-3276865535 -922337203685477580818446744073709551615 0.25000");
+}
+
+TEST(TextCodec, WritesEveryByteOfAnInBlockString) {
+    alignas(8) char region[64];
+    BufferAllocator alloc(region, sizeof region, "site", "name");
+    bufstl::bufstring in(alloc);
+    in.assign("a\0b", 3);
+
+    Quarrix::StaticOStream<32> text;
+    TextCodec<FastOStream> codec(text);
+    codec.write_string(in);
+    codec.write_cryptstring(in);
+    codec.write_string(std::string("a\0b", 3));
+    EXPECT_EQ(std::string(text.begin(), text.size()), std::string("\"a\0b\"\"a\0b\"\"a\"", 13));
 }
 
 TEST(TextCodec, WritesBytesAsNumbersAndEscapesNothing) {
