@@ -47,7 +47,8 @@ struct AutoLogRegister {
                 qxLogLine.attach(__VA_ARGS__))
 #define QX_LOG_AND_DELETE(strexpr, msg) QX_LOG_MESSAGE(strexpr, msg, true)
 
-/// Hands over a LogEntry that the caller has made with `new` and filled in, whatever the logger's level.
+/// Hands over a LogEntry that the caller has made with `new` or Logger::newEntry() and filled in, whatever
+/// the logger's level. Null is ignored.
 #define QX_LOG_ENTRY(entry) ::Quarrix::LogLine::submit(QX_LOG_BOUND_LOGGER, entry)
 
 // The two macros below only serve those above.

@@ -90,6 +90,9 @@ public:
     void flush(bool immediate);
     void rollLogs(bool immediate);
 
+    /// The level's tag in log lines, five characters wide: "CRIT ", "INFO ", and so on.
+    static const char* level2string(LogLevel::Type level);
+
     const LastErrors& lastErrors() const { return _lastErrors; }
     void dump(TableFormatter& fmtr) const;
 

@@ -68,6 +68,10 @@ void attempt(const char* task, Step step) {
 
 }  // namespace
 
+const char* LogManagerImpl::level2string(LogLevel::Type level) {
+    return traitsOf(level).tag;
+}
+
 void LogManagerImpl::svcImpl(LogEntry* entry) {
     _nbMessages.fetch_add(1, std::memory_order_relaxed);
     if (entry->lineno == LogEntry::ASYNC_COMMAND) {
@@ -103,7 +107,7 @@ void LogManagerImpl::writeTexts(const LogEntry& entry) {
 
 void LogManagerImpl::writePrefix(const LogEntry& entry, FastOStream& os) {
     writeTime(os, entry.timestamp, true);
-    os << " |" << traitsOf(entry.level).tag << '|';
+    os << " |" << level2string(entry.level) << '|';
     os.write_pad(_threadNames.get(entry.threadid).c_str(), 10, ' ') << '|';
     os.write_pad(entry.logger, 6, ' ') << "| ";
     if (entry.filename != nullptr) {
@@ -112,16 +116,15 @@ void LogManagerImpl::writePrefix(const LogEntry& entry, FastOStream& os) {
 }
 
 void LogManagerImpl::writeSyslogLine(const LogEntry& entry, std::string_view body) {
-    const LevelTraits& level = traitsOf(entry.level);
     StaticOStream<MAXBUF_SYSLOG> os;
     writeTime(os, entry.timestamp, false);
-    os << " [" << level.tag << "] ";
+    os << " [" << level2string(entry.level) << "] ";
     if (!_profile.empty()) {
         os << '(' << _profile << ") ";
     }
     const char* line = (os << body).ends();
     if (_syslogEnabled) {
-        ::syslog(LOG_LOCAL6 | level.syslogPriority, "%s", line);
+        ::syslog(LOG_LOCAL6 | traitsOf(entry.level).syslogPriority, "%s", line);
     }
     _lastErrors.add(line);
 }

@@ -39,7 +39,9 @@ void Logger::log(LogLevel::Type level, const char* filename, int lineno, const c
 }
 
 void Logger::log(LogEntry* entry) noexcept {
-    _logManager->schedule(entry);
+    if (entry != nullptr) {
+        _logManager->schedule(entry);
+    }
 }
 
 LogEntry* Logger::newEntry(LogLevel::Type level, const char* filename, int lineno,

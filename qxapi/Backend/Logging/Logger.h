@@ -49,7 +49,8 @@ public:
     void log(LogLevel::Type level, const char* filename, int lineno, const char* function,
              const char* description, ShpMessage& shpMsg, bool deleteDummy) noexcept;
 
-    /// Takes over an entry that the caller has made with `new` and filled in.
+    /// Takes over an entry that the caller has made with `new` or newEntry() and filled in. A null entry, as
+    /// newEntry() gives when memory has run out, is ignored.
     void log(LogEntry* entry) noexcept;
 
     /// An entry of this logger, this thread and this moment, without a text yet. It is the caller's until it

@@ -130,7 +130,9 @@ TEST_F(LogFilesTest, ALogRollsBeforeTheWriteThatWouldReachItsLimit) {
 }
 
 TEST_F(LogFilesTest, ATextFileOfTheSameSecondIsContinued) {
+    const mode_t mask = ::umask(0);
     _text.configure(_base, 1024, true, true);
+    ::umask(mask);
     _text.write("one\n", 4);
     _text.roll();
     _text.write("two\n", 4);
@@ -139,6 +141,10 @@ TEST_F(LogFilesTest, ATextFileOfTheSameSecondIsContinued) {
     _text.write("three\n", 6);
     EXPECT_EQ(_directory.read("app.2026-12-18.031212.txt"), "one\ntwo\n");
     EXPECT_EQ(_directory.read("app.2026-12-18.031213.txt"), "three\n");
+
+    struct stat status {};
+    ::stat(_directory.path("app.2026-12-18.031212.txt").c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0666u);
 }
 
 TEST_F(LogFilesTest, ShortAndInterruptedWritesAreCompleted) {

@@ -154,8 +154,9 @@ TEST_F(LogManagerTest, WithoutMemoryTheLineIsDroppedAndTheHandlersAreTold) {
         const NoMemory noMemory;
         QX_LOG_WARN("lost");
         QX_LOG_AND_DELETE("lost", msg);
+        QX_LOG_ENTRY(QX_LOG_LOGGER->newEntry(LogLevel::LOGWARN, __FILE__, __LINE__, __func__));
     }
-    EXPECT_EQ(_events.badAllocs, 2);
+    EXPECT_EQ(_events.badAllocs, 3);
     EXPECT_EQ(msg, nullptr);
     QX_LOG_WARN("kept");
     LoggingInit::finalize();

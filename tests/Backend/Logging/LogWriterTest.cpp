@@ -16,6 +16,7 @@
 
 #include "qxapi/Backend/Common/ThreadRegistry.h"
 #include "qxapi/Backend/Logging/AsyncProcessor.h"
+#include "qxapi/Backend/Logging/LogManagerImpl.h"
 #include "qxapi/Backend/Logging/LoggingInit.h"
 #include "qxapi/generated/QXProtocol/BatchesCompletedMessage.h"
 #include "qxapi/generated/QXProtocol/LogMessage.h"
@@ -91,6 +92,14 @@ TEST_F(LogWriterTest, ATextLineHasItsColumns) {
                                 std::to_string(line) + ":TestBody} a;b 42 No such file or directory",
                             "2026-12-18.03:12:12,123456 |DEBUG|fourteen c|Binary| no file",
                             "2026-12-18.03:12:12,123456 |CRIT |fourteen c|API   | {x.cpp:7:} no function"));
+}
+
+TEST(LogLevelTagTest, EveryLevelHasItsTag) {
+    std::vector<std::string> tags;
+    for (int level = LogLevel::LOGMESSAGE; level <= LogLevel::LOGDEBUG; ++level) {
+        tags.emplace_back(LogManagerImpl::level2string(static_cast<LogLevel::Type>(level)));
+    }
+    EXPECT_THAT(tags, ElementsAre("MESSG", "CRIT ", "ERROR", "WARN ", "INFO ", "TRACE", "DEBUG"));
 }
 
 TEST_F(LogWriterTest, AnEntryBecomesARecordAndItsMessageAnother) {
