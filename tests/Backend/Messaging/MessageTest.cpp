@@ -120,6 +120,26 @@ TEST_F(MessageTest, ACopyOwnsAllItsStorage) {
     EXPECT_EQ(Message::COPY_MESSAGE(original), nullptr);
 }
 
+TEST_F(MessageTest, CopiesScalarsAndItselfWithoutTakingStorage) {
+    const ShpMessage timer = Message::CREATE_MESSAGE(TimerMessage);
+    payloadOf<TimerMessage>(timer).tqid = 9;
+    const ShpMessage copy = Message::COPY_MESSAGE(timer);
+    EXPECT_EQ(payloadOf<TimerMessage>(copy).tqid, 9);
+    EXPECT_EQ(copy->getControl()->getRemainingBytes(), MESSAGE_BUFFER_SIZE - 128 - sizeof(TimerMessage));
+
+    const ShpMessage original = Message::CREATE_MESSAGE(StatCounterMessage);
+    auto& counters = payloadOf<StatCounterMessage>(original);
+    counters.threadname = "loop";
+    counters.stats.resize(2);
+    counters.stats[1].name = "fills";
+    const ShpMessage before = Message::COPY_MESSAGE(original);
+    const size_t remaining = original->getControl()->getRemainingBytes();
+
+    original->getControl()->getDescriptor()->copy(&counters, &counters);
+    EXPECT_EQ(original->getControl()->getRemainingBytes(), remaining);
+    EXPECT_TRUE(counters == payloadOf<StatCounterMessage>(before));
+}
+
 TEST_F(MessageTest, CopiesFromALargerBlockOnlyWhatFitsItsOwn) {
     std::vector<char> region(100'000);
     Sorvik::BufferAllocator alloc(region.data(), static_cast<int>(region.size()), "", "");

@@ -212,7 +212,9 @@ TEST_F(MsgIteratorTest, KeepsTheMembersBeforeTheDamage) {
 
 TEST_F(MsgIteratorTest, ThrowsForAnUnknownType) {
     const auto file = openLog(record(T0, UNKNOWN_ID));
+    testing::internal::CaptureStderr();
     EXPECT_THROW(MsgIterator(file.get()).decode(block, sizeof block), std::runtime_error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(MsgIteratorDeathTest, StopsAtMisuse) {

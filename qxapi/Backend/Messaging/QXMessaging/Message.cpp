@@ -6,11 +6,18 @@
 #include "qxapi/Backend/Common/FastOStream.h"
 #include "qxapi/Backend/Sorvik/FastCodec.h"
 #include "qxapi/Backend/Sorvik/Record.h"
+#include "qxapi/generated/QXProtocol/Members.h"
 #include "qxapi/generated/QXProtocol/QXProtocol.h"
 #include "qxapi/generated/QXProtocol/QXProtocolWriter.h"
 
 namespace Quarrix {
 namespace {
+
+template <class... Messages>
+constexpr bool fitsABlock(Sorvik::TypeList<Messages...>) {
+    return ((Sorvik::MsgControl::OFFSET + sizeof(Messages) <= MESSAGE_BUFFER_SIZE) && ...);
+}
+static_assert(fitsABlock(Catalogue{}), "a message object is larger than a pooled block");
 
 [[noreturn, gnu::cold]] void failDecoding(const char* kind, Sorvik::MsgType_t id,
                                           const std::exception& error) {
