@@ -40,9 +40,13 @@ char* FastCodec::writeText(char* out, char* end, std::string_view text, bool enc
     codec.requireRoom(length);
     std::memcpy(codec._buf, text.data(), length);
     if (encrypt) {
-        Quarrix::DumbCrypt::encrypt(codec._buf, length, SCRAMBLE_SALT);
+        scramble(codec._buf, length);
     }
     return codec._buf + length;
+}
+
+void FastCodec::scramble(char* text, size_t n) {
+    Quarrix::DumbCrypt::encrypt(text, static_cast<int>(n), SCRAMBLE_SALT);
 }
 
 void FastCodec::assign(std::string& x, std::string_view text) {

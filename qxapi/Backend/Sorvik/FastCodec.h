@@ -311,11 +311,40 @@ private:
     }
 
     QX_INLINE void writeText(const char* text, size_t n, bool encrypt, bool useVarLen) {
-        if (n == 0 && useVarLen) {
-            write_uint8(0);
+        if (useVarLen && n < MORE && n < remaining()) {
+            *_buf = static_cast<char>(n);
+            copyShort(_buf + 1, text, n);
+            if (encrypt) {
+                scramble(_buf + 1, n);
+            }
+            _buf += n + 1;
         } else {
             _buf = writeText(_buf, _end, {text, n}, encrypt, useVarLen);
         }
+    }
+
+    /// Copies fewer than 128 bytes without a call: the usual lengths of identifiers take two moves.
+    QX_INLINE static void copyShort(char* out, const char* in, size_t n) {
+        if (n >= 8) {
+            for (size_t done = 0; done + 8 < n; done += 8) {
+                copyWord<uint64_t>(out + done, in + done);
+            }
+            copyWord<uint64_t>(out + n - 8, in + n - 8);
+        } else if (n >= 4) {
+            copyWord<uint32_t>(out, in);
+            copyWord<uint32_t>(out + n - 4, in + n - 4);
+        } else if (n > 0) {
+            out[0] = in[0];
+            out[n / 2] = in[n / 2];
+            out[n - 1] = in[n - 1];
+        }
+    }
+
+    template <class Word>
+    QX_INLINE static void copyWord(char* out, const char* in) {
+        Word word;
+        std::memcpy(&word, in, sizeof word);
+        std::memcpy(out, &word, sizeof word);
     }
 
     QX_INLINE void __write_string(const std::string& x, bool encrypt) {
@@ -354,6 +383,7 @@ private:
     static char* spreadNearEnd(char* out, const char* end, uint64_t value);
     static char* writeText(char* out, char* end, std::string_view text, bool encrypt, bool useVarLen);
     static void assign(std::string& x, std::string_view text);
+    static void scramble(char* text, size_t n);
 
     [[noreturn, gnu::cold]] static void throwEmptyRange(const char* begin, const char* end);
     [[noreturn, gnu::cold]] static void throwEndOfInput();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -152,6 +153,12 @@ TEST(FastCodec, StringsCarryTheirLengthAndEveryByte) {
          Forms<size_t>{{127, "7F "}, {128, "80 01 "}, {16384, "80 80 01 "}, {65535, "FF FF 03 "}}) {
         const std::string text(size, 'x');
         expectForm(write, read, text, hex + toHex(text));
+    }
+    // Short texts are copied in pieces whose number follows the length: every byte must land in its place.
+    for (size_t size = 1; size < 128; size += size < 20 ? 1 : 9) {
+        std::string text(size, '\0');
+        std::iota(text.begin(), text.end(), '\x20');
+        expectForm(write, read, text, toHex(std::string(1, static_cast<char>(size))) + " " + toHex(text));
     }
 }
 
