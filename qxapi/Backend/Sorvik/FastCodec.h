@@ -264,7 +264,7 @@ private:
     /// Writes a varint of two bytes or more, eight bytes at a time. Ten bytes must be writable at `out`.
     QX_INLINE static char* spread(char* out, uint64_t value) {
         if (value >> 56 == 0) {
-            const unsigned continued = (63u - static_cast<unsigned>(__builtin_clzll(value))) / 7;
+            const unsigned continued = groupsAbove(63u ^ static_cast<unsigned>(__builtin_clzll(value)));
             const uint64_t word = openGaps(value) | MORE_IN_EACH_BYTE >> (64 - 8 * continued);
             std::memcpy(out, &word, sizeof word);
             return out + continued + 1;
@@ -274,6 +274,21 @@ private:
         out[8] = static_cast<char>(value >> 56);  // bit 63 doubles as the announcement of a tenth byte
         out[9] = 1;
         return out + 9 + (value >> 63);
+    }
+
+    /// The groups of seven bits that a number needs beyond the first, by the index of its highest set bit.
+    QX_INLINE static unsigned groupsAbove(unsigned topBit) {
+        static constexpr unsigned char groups[64] = {0, 0, 0, 0, 0, 0, 0,  //
+                                                     1, 1, 1, 1, 1, 1, 1,  //
+                                                     2, 2, 2, 2, 2, 2, 2,  //
+                                                     3, 3, 3, 3, 3, 3, 3,  //
+                                                     4, 4, 4, 4, 4, 4, 4,  //
+                                                     5, 5, 5, 5, 5, 5, 5,  //
+                                                     6, 6, 6, 6, 6, 6, 6,  //
+                                                     7, 7, 7, 7, 7, 7, 7,  //
+                                                     8, 8, 8, 8, 8, 8, 8,  //
+                                                     9};
+        return groups[topBit];
     }
 
     /// Joins the low seven bits of eight bytes into 56 bits.
