@@ -51,6 +51,10 @@ public:
     /// Returns the cursor to the start of the range.
     void reset() { _buf = _begin; }
 
+    /// Moves the cursor to where `copy`, a copy of this codec, has got to. The cursor is stored alone, in
+    /// one word, so that the caller who reads it back next gets it straight from the store.
+    QX_INLINE void catchUp(const FastCodec& copy) { _buf = copy._buf; }
+
     /// Seven bits to a byte, lowest first; bit 7 announces another byte. The value is taken as unsigned.
     template <class T>
     QX_INLINE void write_varint(T value) {

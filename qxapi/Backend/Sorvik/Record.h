@@ -100,7 +100,7 @@ QX_INLINE void transcode(FastCodec& codec, T& record) {
     FastCodec cursor = codec;
     Visitor visitor{cursor};
     Members<std::remove_const_t<T>>::each(visitor, record);
-    codec = cursor;
+    codec.catchUp(cursor);
 }
 
 }  // namespace visitors
