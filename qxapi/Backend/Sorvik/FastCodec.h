@@ -302,11 +302,12 @@ private:
         return (x & 0x000000000FFFFFFF) | (x >> 32) << 28;
     }
 
-    /// Deals the low 56 bits out to eight bytes.
+    /// Deals the low 56 bits out to eight bytes. Adding a multiple of the part to move takes fewer operations
+    /// than joining two masked parts.
     QX_INLINE static uint64_t openGaps(uint64_t x) {
-        x = (x & 0x000000000FFFFFFF) | (x & 0x00FFFFFFF0000000) << 4;
-        x = (x & 0x00003FFF00003FFF) | (x & 0x0FFFC0000FFFC000) << 2;
-        return (x & 0x007F007F007F007F) | (x & 0x3F803F803F803F80) << 1;
+        x = (x & 0x000000000FFFFFFF) | (x << 4 & 0x0FFFFFFF00000000);
+        x += (x & 0x0FFFC0000FFFC000) * 3;
+        return x + (x & 0x3F803F803F803F80);
     }
 
     template <class T>
