@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "qxapi/Backend/Sorvik/MsgControl.h"
+#include "qxapi/client/QXFloat.h"
 #include "qxapi/generated/QXProtocol/Members.h"
 #include "qxapi/generated/QXProtocol/QXProtocolWriter.h"
 #include "tests/generated/Fixture.h"
@@ -245,16 +246,23 @@ TEST_F(BackendDeathTest, CheckboundsReachesIntoListsOfRecords) {
     EXPECT_DEATH(config.checkbounds(&config, &config), "begin <= this && this < end");
 }
 
+using QXAPI::iNA;
+using QXAPI::iNDA;
+using QXAPI::iNMA;
+
+/// The writer's text of `object`, NULs included, starting at column `offset`.
+template <class T>
+std::string rendered(const T& object, bool pretty, int offset = 0) {
+    StaticOStream<4096> text;
+    Sorvik::TextCodec<FastOStream> codec(text);
+    AsciiWriter(codec, pretty, offset).handle(object);
+    return std::string(text.begin(), text.size());
+}
+
 TEST_F(Backend, TheAsciiWriterHasAPlainAndAPrettyLayout) {
     auto& message = decode(fromHex("0E 03 02 04 06 01"), create<HeartbeatMessage>());
-    const auto render = [&](bool pretty, int offset) {
-        StaticOStream<256> text;
-        Sorvik::TextCodec<FastOStream> codec(text);
-        AsciiWriter(codec, pretty, offset).handle(message);
-        return std::string(text.ends());
-    };
-    EXPECT_EQ(render(false, 4), "(contents=(timeApiServer=7 activeFeeds=[1 2 3]) feedSeqID=-1)");
-    EXPECT_EQ("\n...." + render(true, 4), R"(
+    EXPECT_EQ(rendered(message, false, 4), "(contents=(timeApiServer=7 activeFeeds=[1 2 3]) feedSeqID=-1)");
+    EXPECT_EQ("\n...." + rendered(message, true, 4), R"(
 ....( contents=( timeApiServer=7
                  activeFeeds=[ 1
                                2
@@ -273,23 +281,11 @@ TEST_F(Backend, TheTwoStreamOperatorsDifferOnlyAtANul) {
     EXPECT_EQ((std::ostringstream() << std::setw(16) << pair).str(), R"(  <KeyValuePair (key="k" value="v>)");
 }
 
-constexpr int64_t NMA = std::numeric_limits<int64_t>::min() + 1;
-constexpr int64_t NDA = NMA + 1;
-constexpr int64_t NA = NMA + 2;
-
-template <class T>
-std::string rendered(const T& object, bool pretty) {
-    StaticOStream<4096> text;
-    Sorvik::TextCodec<FastOStream> codec(text);
-    AsciiWriter(codec, pretty, 0).handle(object);
-    return std::string(text.begin(), text.size());
-}
-
 TEST_F(Backend, EachKindOfMemberHasItsKnownBytes) {
     auto& quote = create<QXQuote>();
     quote.quoteID = "Q1";
     quote.price = 1'250'000'000;
-    quote.amount = NA;
+    quote.amount = iNA;
     quote.side = Side::BID;
     quote.detail = "";  // as a decoded string is
     EXPECT_EQ(toHex(encode(quote)), "02 51 31 80 E4 97 D0 12 07 01 00");
@@ -339,7 +335,8 @@ TEST_F(Backend, ComparisonWalksTheMembersInWireOrder) {
 
     auto& quote = create<QXQuote>();
     auto& higher = create<QXQuote>();
-    for (const auto& [low, high] : {std::pair(NMA, NDA), std::pair(NDA, NA), std::pair(NA, int64_t{-1})}) {
+    for (const auto& [low, high] :
+         {std::pair(iNMA, iNDA), std::pair(iNDA, iNA), std::pair(iNA, int64_t{-1})}) {
         quote.price = low;
         higher.price = high;
         EXPECT_TRUE(quote < higher && quote != higher) << low;
@@ -418,7 +415,7 @@ TEST_F(Backend, TheAsciiWriterLaysOutNestedRecordsAndLists) {
 TEST_F(Backend, TheAsciiWriterPrintsEachKindOfMemberAsItIs) {
     auto& entry = create<MDEntry>();
     entry.source = static_cast<int8_t>(0x88);
-    entry.price = NA;
+    entry.price = iNA;
     EXPECT_EQ(rendered(entry, true),
               R"(( price=-9223372036854775805  amount=0  minAmount=0  updateAction=NEW  element=  side=  )"
               R"(source=-120  numberOfOrders=0  components="" ))");

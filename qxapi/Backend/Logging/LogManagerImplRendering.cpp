@@ -116,15 +116,16 @@ void LogManagerImpl::writePrefix(const LogEntry& entry, FastOStream& os) {
 }
 
 void LogManagerImpl::writeSyslogLine(const LogEntry& entry, std::string_view body) {
+    const LevelTraits& level = traitsOf(entry.level);
     StaticOStream<MAXBUF_SYSLOG> os;
     writeTime(os, entry.timestamp, false);
-    os << " [" << level2string(entry.level) << "] ";
+    os << " [" << level.tag << "] ";
     if (!_profile.empty()) {
         os << '(' << _profile << ") ";
     }
     const char* line = (os << body).ends();
     if (_syslogEnabled) {
-        ::syslog(LOG_LOCAL6 | traitsOf(entry.level).syslogPriority, "%s", line);
+        ::syslog(LOG_LOCAL6 | level.syslogPriority, "%s", line);
     }
     _lastErrors.add(line);
 }
